@@ -85,10 +85,10 @@ void TfrmAbout::AddVersionLines()
 
 void TfrmAbout::ShowQevVersion()
 {
-    // A QEV that is missing or silent leaves the line empty; the box opens all the same.
-    link.OpenLink();
+    // A QEV that is missing or silent leaves the line empty; the box opens all
+    // the same. Without an open link there is nothing to ask, and no reply to wait for.
     QByteArray reply;
-    if (link.QueryVersion(reply) == KelmLink::Success)
+    if (link.OpenLink() == KelmLink::Success && link.QueryVersion(reply) == KelmLink::Success)
         ui->lblQevVersion->setText(QStringLiteral("QEV info: ") + QString::fromLatin1(reply.left(11)));
     else
         ui->lblQevVersion->clear();

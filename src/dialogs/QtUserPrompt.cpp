@@ -1,13 +1,15 @@
 #include "QtUserPrompt.h"
 
+#include "FormPlacement.h"
 #include "TextTable.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
+#include <QTextStream>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -63,40 +65,55 @@ UserPrompt::Answer AnswerOf(int clicked, UserPrompt::Buttons buttons)
     return UserPrompt::Answer::Ok;
 }
 
-// Debian's Swedish catalogue of the toolkit predates the move of the standard
-// button texts (Yes, No, Cancel...) to the "QPlatformTheme" context; it still
-// holds them under "QDialogButtonBox". Look there when the new context has none.
-class ToolkitTranslator : public QTranslator
-{
-public:
-    using QTranslator::QTranslator;
+bool unattended = false;
 
-    QString translate(const char *context, const char *sourceText, const char *disambiguation,
-                      int n) const override
-    {
-        QString text = QTranslator::translate(context, sourceText, disambiguation, n);
-        if (text.isEmpty() && qstrcmp(context, "QPlatformTheme") == 0)
-            text = QTranslator::translate("QDialogButtonBox", sourceText, disambiguation, n);
-        return text;
-    }
-};
+UserPrompt::Answer DefaultAnswer(UserPrompt::Buttons buttons)
+{
+    return buttons == UserPrompt::Buttons::Ok ? UserPrompt::Answer::Ok : UserPrompt::Answer::Yes;
+}
 
 }
 
-bool QtUserPrompt::InstallToolkitTranslation(const QLocale &locale)
+bool QtUserPrompt::InstallToolkitTranslation(const QString &language)
 {
-    // Debian ships the toolkit's texts as the combined "qt" catalogue; newer
-    // systems split them into "qtbase".
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const char *catalogue : {"qtbase", "qt"}) {
-        auto *translator = new ToolkitTranslator(qApp);
-        if (translator->load(locale, QLatin1String(catalogue), QStringLiteral("_"), folder)) {
-            QCoreApplication::installTranslator(translator);
-            return true;
+    bool installed = false;
+    // The system's catalogue of the toolkit (Debian ships it combined as "qt",
+    // newer systems split out "qtbase") covers what ours leaves out; it is
+    // installed first, so ours, installed last, is asked first.
+    if (language != QLatin1String("en")) {
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        for (const char *catalogue : {"qtbase", "qt"}) {
+            auto *translator = new QTranslator(qApp);
+            if (translator->load(QLatin1String(catalogue) + u'_' + language, folder)) {
+                QCoreApplication::installTranslator(translator);
+                installed = true;
+                break;
+            }
+            delete translator;
         }
-        delete translator;
     }
-    return false;
+    auto *own = new QTranslator(qApp);
+    if (own->load(QStringLiteral(":/toolkit/toolkit_") + language)) {
+        QCoreApplication::installTranslator(own);
+        installed = true;
+    } else {
+        delete own;
+    }
+    return installed;
+}
+
+void QtUserPrompt::SetUnattended(bool on)
+{
+    unattended = on;
+}
+
+QWidget *QtUserPrompt::Owner() const
+{
+    for (QWidget *w = parent; w; w = w->parentWidget()) {
+        if (w->isVisible())
+            return w->window();
+    }
+    return QApplication::activeWindow() ? QApplication::activeWindow() : parent;
 }
 
 UserPrompt::Answer QtUserPrompt::Message(Kind kind, int textNumber, const QStringList &args, Buttons buttons)
@@ -106,24 +123,39 @@ UserPrompt::Answer QtUserPrompt::Message(Kind kind, int textNumber, const QStrin
 
 UserPrompt::Answer QtUserPrompt::MessageText(Kind kind, const QString &text, Buttons buttons)
 {
-    QMessageBox box(IconOf(kind), QGuiApplication::applicationDisplayName(), text, ButtonsOf(buttons), parent);
+    const QString title = TextTable::Text(10001);
+    if (unattended) {
+        QTextStream(stderr) << title << ": " << QString(text).replace(u'\n', u' ') << '\n';
+        return DefaultAnswer(buttons);
+    }
+    QWidget *owner = Owner();
+    QMessageBox box(IconOf(kind), title, text, ButtonsOf(buttons), owner);
+    // The box takes its final size only as it shows, after the toolkit placed
+    // it by its first size; it is centred again once shown.
+    QTimer::singleShot(0, &box, [&box, owner] { CentreOverOwner(box, owner); });
     return AnswerOf(box.exec(), buttons);
 }
 
 QString QtUserPrompt::OpenFileName(const QString &title, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    if (unattended)
+        return QString();
+    return QFileDialog::getOpenFileName(Owner(), title, folder, filter);
 }
 
 QString QtUserPrompt::SaveFileName(const QString &title, const QString &folder, const QString &filter,
                                    const QString &suggestedName)
 {
     // The callers ask about replacing a file themselves.
+    if (unattended)
+        return QString();
     const QString start = suggestedName.isEmpty() ? folder : QDir(folder).filePath(suggestedName);
-    return QFileDialog::getSaveFileName(parent, title, start, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(Owner(), title, start, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 QString QtUserPrompt::ExistingDirectory(const QString &title, const QString &folder)
 {
-    return QFileDialog::getExistingDirectory(parent, title, folder);
+    if (unattended)
+        return QString();
+    return QFileDialog::getExistingDirectory(Owner(), title, folder);
 }

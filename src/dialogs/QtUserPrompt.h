@@ -2,19 +2,28 @@
 
 #include "UserPrompt.h"
 
-class QLocale;
 class QWidget;
 
 // The real message boxes and file dialogs, shown modally over a parent window.
-// Message boxes carry the application's title, as the tool's boxes always did.
+// Every message box is titled with the tool's title (text 10001).
 class QtUserPrompt : public UserPrompt
 {
 public:
     explicit QtUserPrompt(QWidget *parent) : parent(parent) {}
 
-    // Loads the toolkit's own texts (the buttons of message boxes and file
-    // dialogs) for the locale's language; false when the system has none.
-    static bool InstallToolkitTranslation(const QLocale &locale);
+    // Loads the toolkit's own texts (the words of file dialogs, the folder
+    // browser and message box buttons) for the interface language, "sv" or
+    // "en": our own catalogue first, then the system's; false when neither exists.
+    static bool InstallToolkitTranslation(const QString &language);
+
+    // With no one at the screen (drawing a screenshot), a message box is
+    // written to standard error and taken as answered with its default
+    // button, and file questions as cancelled.
+    static void SetUnattended(bool unattended);
+
+    // The window a box or dialog of this prompt belongs to: the parent when it
+    // is shown, else the nearest shown window above it, else the active window.
+    QWidget *Owner() const;
 
     Answer Message(Kind kind, int textNumber, const QStringList &args, Buttons buttons) override;
     Answer MessageText(Kind kind, const QString &text, Buttons buttons) override;

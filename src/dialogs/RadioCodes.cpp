@@ -6,6 +6,7 @@
 #include "TextTable.h"
 #include "ui_frmWriteRadioCodes.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QShowEvent>
 
@@ -108,6 +109,19 @@ bool TfrmWriteRadioCodes::Ask(const Codes &oldCodes, Codes &newCodes)
         return false;
     newCodes = NewCodes();
     return true;
+}
+
+void TfrmWriteRadioCodes::keyPressEvent(QKeyEvent *event)
+{
+    // Enter on a focused button presses it, as on the platform the dialog
+    // comes from; Enter elsewhere presses nothing, as no button is the default.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QAbstractButton *>(focusWidget()))
+            button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TfrmWriteRadioCodes::eventFilter(QObject *watched, QEvent *event)

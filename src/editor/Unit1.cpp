@@ -216,12 +216,14 @@ void TfrmMain::FitLabelsToTexts()
 
 void TfrmMain::SetStatusText(const QString &text)
 {
-    statusText->setText(text);
+    // The bar has room for one line: each line break shows as a blank.
+    status = text;
+    statusText->setText(QString(text).replace(u'\n', u' '));
 }
 
 QString TfrmMain::StatusText() const
 {
-    return statusText->text();
+    return status;
 }
 
 void TfrmMain::SetPrompt(UserPrompt *newPrompt)
@@ -251,7 +253,9 @@ void TfrmMain::FormShow()
         const QSize size = this->size().grownBy(frame);
         move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
     }
-    QGuiApplication::setApplicationDisplayName(TextTable::Text(10001));
+    // The application's title. Not its display name: the toolkit appends that
+    // to every window title.
+    QCoreApplication::setApplicationName(TextTable::Text(10001));
 }
 
 UserPrompt *TfrmMain::PromptForDialogs() const

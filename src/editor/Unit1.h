@@ -50,7 +50,7 @@ public:
     // Sets the texts of menus, group boxes and labels from the text table.
     void SetTexts();
 
-    // The status bar's single text.
+    // The status bar's single text, shown on one line.
     void SetStatusText(const QString &text);
     QString StatusText() const;
 
@@ -89,6 +89,7 @@ private:
     class TfrmAbout &AboutForm();
     UserPrompt *prompt = nullptr;
     QLabel *statusText = nullptr;
+    QString status;
     QMenu *pumnuDST = nullptr;
 
     void FormShow();

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 const QString NoClock = QStringLiteral("---");
 const QString NotANumberContent = QStringLiteral(" ");
@@ -113,9 +115,12 @@ void TfrmMain::ShowProductionDate(const ImageBuffer &image)
     const QDate date = ::KelmData::ProductionDate(image);
     QLineEdit *field = ui->edtProductionDate;
     field->setText(date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : NoClock);
-    // A long date format does not fit the product fields' width.
+    // A long short-date format may need more than the product fields' width:
+    // the field grows to its text, but never out of its group box.
     const int width = ui->edtSerialNumber->width();
-    field->setFixedWidth(field->text().size() > 10 ? 2 * width : width);
+    const int needed = field->fontMetrics().horizontalAdvance(field->text()) + field->height() / 2;
+    const int room = ui->gbxProductInformation->contentsRect().right() - field->x();
+    field->setFixedWidth(std::clamp(needed, width, std::max(width, room)));
 }
 
 void TfrmMain::ShowUnitClock(const ImageBuffer &image)

@@ -51,8 +51,10 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QLatin1String(KelmVersion::FileDescription));
-    QtUserPrompt::InstallToolkitTranslation(QLocale::system());
+    // No application display name: the toolkit would append it to every
+    // window title, and each title is exactly the tool's own.
+    QtUserPrompt::InstallToolkitTranslation(TextTable::Language());
+    QtUserPrompt::SetUnattended(!options.Screenshot.isEmpty());
 
     const QString programFolder = DataSetup::ProgramFolder();
     if (!options.Port.isEmpty())

@@ -29,15 +29,21 @@ Result Parse(const QStringList &arguments)
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A .Kelm configuration file to open."),
                                  QStringLiteral("[file.Kelm]"));
 
+    // The options are parsed before the application object exists, so the
+    // parser cannot name the program in its usage line; it is named here.
+    const QString programName = arguments.isEmpty() ? QStringLiteral("kelm-programmer")
+                                                    : QFileInfo(arguments.first()).fileName();
+    const QString helpText = parser.helpText().replace(QLatin1String("<executable_name>"), programName);
+
     Result result;
     if (!parser.parse(arguments)) {
         result.outcome = Outcome::Error;
-        result.text = parser.errorText() + QLatin1Char('\n') + parser.helpText();
+        result.text = parser.errorText() + QLatin1Char('\n') + helpText;
         return result;
     }
     if (parser.isSet(help)) {
         result.outcome = Outcome::ShowHelp;
-        result.text = parser.helpText();
+        result.text = helpText;
         return result;
     }
     if (parser.isSet(version)) {

@@ -4,5 +4,5 @@
 namespace KelmVersion {
 inline constexpr const char *FileDescription = "KELM Programmer";
 inline constexpr const char *FileVersion = "1.3.0.173";
-inline constexpr const char *Comments = "Configures the KELM door alarm transmitter through the QEV USB interface.";
+inline constexpr const char *Comments = "Konfigurering av KELM";
 }

@@ -6,7 +6,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHash>
+#include <QLabel>
+#include <QTreeView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -89,12 +93,37 @@ class QtUserPromptBoxes : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(QtUserPrompt::InstallToolkitTranslation(QLocale(QLocale::Swedish, QLocale::Sweden)));
-        QGuiApplication::setApplicationDisplayName(TextTable::Text(10001));
+        ASSERT_TRUE(QtUserPrompt::InstallToolkitTranslation(QStringLiteral("sv")));
+        // The box's title is the tool's own, whatever the application is called.
+        QCoreApplication::setApplicationName(QStringLiteral("kelm-programmer"));
     }
     QWidget owner;
     QtUserPrompt prompt{&owner};
 };
+
+// A box whose parent is not shown (a dialog still being filled) sits centred
+// over the shown window above it; with a shown parent, over that parent.
+TEST_F(QtUserPromptBoxes, BoxSitsCentredOverTheShownWindowItBelongsTo)
+{
+    owner.setGeometry(200, 150, 700, 500);
+    owner.show();
+    QWidget hiddenDialog(&owner, Qt::Dialog);
+    hiddenDialog.setGeometry(0, 0, 300, 200);
+    for (QWidget *parent : {static_cast<QWidget *>(&owner), &hiddenDialog}) {
+        SCOPED_TRACE(parent == &owner ? "shown parent" : "hidden parent");
+        QtUserPrompt boxPrompt(parent);
+        QPoint centre;
+        QString title;
+        WhenModalOpens([&](QWidget *modal) {
+            centre = modal->frameGeometry().center();
+            title = modal->windowTitle();
+            qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+        });
+        boxPrompt.Message(UserPrompt::Kind::Error, 11429, {}, UserPrompt::Buttons::Ok);
+        EXPECT_LE((centre - owner.frameGeometry().center()).manhattanLength(), 2);
+        EXPECT_EQ(title, TextTable::Text(10001));
+    }
+}
 
 TEST_F(QtUserPromptBoxes, BoxShowsTitleTextIconAndSwedishButtonsAndGivesTheAnswer)
 {
@@ -143,6 +172,8 @@ TEST_F(QtUserPromptBoxes, MessageFillsThePlaceholdersAndKeepsLineBreaks)
 class QtUserPromptFiles : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(QtUserPrompt::InstallToolkitTranslation(QStringLiteral("sv"))); }
+
     QTemporaryDir dir;
     QWidget owner;
     QtUserPrompt prompt{&owner};
@@ -209,6 +240,72 @@ TEST_F(QtUserPromptFiles, FolderBrowserGivesTheChosenFolder)
     });
     EXPECT_EQ(prompt.ExistingDirectory(QStringLiteral("Välj standardmapp"), dir.path()), Path(QStringLiteral("Konfig")));
     EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
+}
+
+// The toolkit's dialogs show our catalogue's words, not the English ones the
+// system's Swedish catalogue lacks.
+TEST_F(QtUserPromptFiles, FileDialogsAndTheFolderBrowserSpeakSwedish)
+{
+    struct Word
+    {
+        const char *object;
+        bool toolTip;
+        const char *text;
+    };
+    const Word fileWords[] = {
+        {"lookInLabel", false, "Leta i:"},          {"fileNameLabel", false, "Fil&namn:"},
+        {"fileTypeLabel", false, "Filformat:"},      {"backButton", true, "Bakåt"},
+        {"forwardButton", true, "Framåt"},          {"toParentButton", true, "Överordnad mapp"},
+        {"newFolderButton", true, "Skapa ny mapp"}, {"listModeButton", true, "Lista"},
+        {"detailModeButton", true, "Detaljer"},
+    };
+    struct DialogCase
+    {
+        const char *name;
+        std::function<QString()> open;
+        QStringList buttons;
+        const char *nameLabel;
+    };
+    const DialogCase dialogs[] = {
+        {"open", [&] { return prompt.OpenFileName("Öppna", dir.path(), "KELM konfiguration (*.Kelm)"); },
+         {"&Öppna", "Avbryt"}, "Fil&namn:"},
+        {"save", [&] { return prompt.SaveFileName("Spara som", dir.path(), "KELM konfiguration (*.Kelm)", {}); },
+         {"&Spara", "Avbryt"}, "Fil&namn:"},
+        {"folder", [&] { return prompt.ExistingDirectory("Välj ny standardmapp", dir.path()); },
+         {"&Välj", "Avbryt"}, "Mapp:"},
+    };
+    for (const DialogCase &d : dialogs) {
+        SCOPED_TRACE(d.name);
+        QStringList seenButtons;
+        QHash<QString, QString> seen;
+        QStringList headers;
+        WhenModalOpens([&](QWidget *modal) {
+            for (const Word &w : fileWords) {
+                auto *widget = modal->findChild<QWidget *>(QLatin1String(w.object));
+                if (!widget)
+                    continue;
+                if (w.toolTip)
+                    seen[w.object] = widget->toolTip();
+                else if (auto *label = qobject_cast<QLabel *>(widget))
+                    seen[w.object] = label->text();
+            }
+            for (QAbstractButton *b : modal->findChild<QDialogButtonBox *>()->buttons())
+                seenButtons << b->text();
+            if (auto *view = modal->findChild<QTreeView *>(QStringLiteral("treeView")))
+                for (int i = 0; i < view->model()->columnCount(view->rootIndex()); ++i)
+                    headers << view->model()->headerData(i, Qt::Horizontal).toString();
+            qobject_cast<QDialog *>(modal)->reject();
+        });
+        d.open();
+        for (const Word &w : fileWords) {
+            const QString expected = QLatin1String(w.object) == QLatin1String("fileNameLabel")
+                                         ? QString::fromUtf8(d.nameLabel)
+                                         : QString::fromUtf8(w.text);
+            EXPECT_EQ(seen.value(w.object), expected) << w.object;
+        }
+        EXPECT_EQ(seenButtons, d.buttons);
+        EXPECT_EQ(headers, (QStringList{"Namn", "Storlek", "Typ", "Ändrad"}));
+    }
 }
 
 } // namespace
