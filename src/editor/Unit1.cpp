@@ -209,9 +209,27 @@ void TfrmMain::SetTexts()
 
 void TfrmMain::FitLabelsToTexts()
 {
-    // Labels size themselves to their text and keep their top-left corner.
-    for (QLabel *label : ui->pnlMain->findChildren<QLabel *>())
+    // Labels size themselves to their text and keep their top-left corner. A
+    // text too long for the room before its line's field (some of the English
+    // ones) wraps onto two lines, centred on the field.
+    constexpr int Gap = 4;
+    for (QLabel *label : ui->pnlMain->findChildren<QLabel *>()) {
+        label->setWordWrap(false);
         label->adjustSize();
+        const QWidget *field = nullptr;
+        for (const QWidget *sibling : label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            const QRect g = sibling->geometry();
+            const bool sameLine = g.top() <= label->geometry().center().y() && g.bottom() >= label->y();
+            if (sibling != label && sameLine && g.left() > label->x() && (!field || g.left() < field->x()))
+                field = sibling;
+        }
+        if (!field || label->geometry().right() < field->x() - Gap)
+            continue;
+        const int width = field->x() - Gap - label->x();
+        label->setWordWrap(true);
+        const int height = label->heightForWidth(width);
+        label->setGeometry(label->x(), field->geometry().center().y() - height / 2, width, height);
+    }
 }
 
 void TfrmMain::SetStatusText(const QString &text)

@@ -4,6 +4,7 @@
 #include "TextTable.h"
 #include "Version.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -63,6 +64,23 @@ TEST_F(AboutBox, ShowsNameVersionAndDefaultsWithoutAboutIni)
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Om KELM konfigurering"));
     EXPECT_EQ(about.findChild<QPushButton *>("btnOK")->text(), QStringLiteral("&OK"));
     EXPECT_TRUE(about.findChild<QPushButton *>("btnOK")->isDefault());
+}
+
+// The version line is the version and a few words, on one line of the box;
+// without a QEV the box opens at once, with no reply awaited on a link that
+// never opened.
+TEST_F(AboutBox, VersionLineFitsOneLineAndNoQevCostsNoWait)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 2; ++i)
+        Open();
+    EXPECT_LT(clock.elapsed(), 200) << "each opening waited for a reply";
+    auto *memo = about.findChild<QPlainTextEdit *>("mmoInfo");
+    const QString versionLine = about.InfoLines().value(1);
+    EXPECT_TRUE(versionLine.startsWith("Version: 1.3.0.173 "));
+    EXPECT_LT(memo->fontMetrics().horizontalAdvance(versionLine), memo->viewport()->width());
+    EXPECT_EQ(about.QevVersionText(), "");
 }
 
 TEST_F(AboutBox, MakerLinesFollowAboutIni)

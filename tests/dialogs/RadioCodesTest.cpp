@@ -256,6 +256,43 @@ TEST_F(RadioCodesDialog, AbortAndCloseBoxGiveNoCodes)
     }
 }
 
+// Enter presses the button that has the focus; in a field it presses nothing,
+// as no button is the dialog's default.
+TEST_F(RadioCodesDialog, EnterPressesTheFocusedButtonOnly)
+{
+    struct Case
+    {
+        const char *focus;
+        bool written;
+        int result;
+    };
+    const Case cases[] = {
+        {"btnWriteToDevice", true, TfrmWriteRadioCodes::mrOk},
+        {"btnAbort", false, TfrmWriteRadioCodes::mrAbort},
+        {"edtRadio3New", false, TfrmWriteRadioCodes::mrAbort},
+    };
+    for (const Case &c : cases) {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(std::string(c.focus) + (key == Qt::Key_Enter ? " Enter" : " Return"));
+            bool stillOpen = false;
+            WhenShown(dialog, [&] {
+                dialog.activateWindow();
+                QWidget *target = dialog.findChild<QWidget *>(QLatin1String(c.focus));
+                target->setFocus();
+                QTest::keyClick(target, key);
+                stillOpen = dialog.isVisible();
+                if (stillOpen)
+                    Button("btnAbort")->click();
+            });
+            Codes newCodes;
+            EXPECT_EQ(dialog.Ask({"1111", "2222", "3333", "4444", "5555"}, newCodes), c.written);
+            EXPECT_EQ(dialog.result(), c.result);
+            EXPECT_EQ(stillOpen, !c.written && QByteArray(c.focus).startsWith("edt"));
+            EXPECT_TRUE(prompt.Numbers().isEmpty());
+        }
+    }
+}
+
 TEST_F(RadioCodesDialog, CodesRoundTripFromUnitBytesToNewBytes)
 {
     // The unit's bytes 4..13 as the command reads them; the user retypes the

@@ -238,6 +238,24 @@ TEST_F(MainWindowLayout, WindowHasAFixedSizeWithoutMaximiseAndAOneTextStatusBar)
     EXPECT_TRUE(status->findChild<QLabel *>(QStringLiteral("sbStatusText"))->isVisible());
 }
 
+// A text with line breaks shows on the bar's one line, each break a blank,
+// whole in height; the window keeps the text as it was set.
+TEST_F(MainWindowLayout, StatusBarShowsATwoLineTextOnOneLine)
+{
+    window.show();
+    auto *shown = Find<QLabel>("sbStatusText");
+    ASSERT_NE(shown, nullptr);
+    for (int number : {11306, 11408, 11409, 11504}) {
+        SCOPED_TRACE(number);
+        const QString text = TextTable::Text(number);
+        ASSERT_TRUE(text.contains('\n'));
+        window.SetStatusText(text);
+        EXPECT_EQ(window.StatusText(), text);
+        EXPECT_EQ(shown->text(), QString(text).replace('\n', ' '));
+        EXPECT_LE(shown->fontMetrics().height(), shown->contentsRect().height());
+    }
+}
+
 TEST_F(MainWindowLayout, ShowingCentresTheWindowOnTheScreenAndSetsTheApplicationTitle)
 {
     const QRect screen = window.screen()->geometry();

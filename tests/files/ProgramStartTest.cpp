@@ -33,12 +33,14 @@ protected:
             return false;
         }
         output = QString::fromUtf8(process.readAllStandardOutput());
+        errors = QString::fromUtf8(process.readAllStandardError());
         return true;
     }
 
     QTemporaryDir home;
     QProcess process;
     QString output;
+    QString errors;
 };
 
 TEST_F(ProgramStart, VersionAndHelpNeedNoWindow)
@@ -49,6 +51,7 @@ TEST_F(ProgramStart, VersionAndHelpNeedNoWindow)
 
     ASSERT_TRUE(Run({"--help"}));
     EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(output.startsWith("Usage: kelm-programmer [options]")) << output.toStdString();
     EXPECT_TRUE(output.contains("--port")) << output.toStdString();
     EXPECT_TRUE(output.contains("--demo"));
 
@@ -75,6 +78,21 @@ TEST_F(ProgramStart, StartsWithAFolderAndAFileNamedOnItsCommandLine)
     EXPECT_TRUE(QFileInfo::exists(data + "Values.ini"));
     EXPECT_EQ(TestSupport::ReadAll(data + "Default.bin"), image);
     EXPECT_TRUE(QFileInfo(home.filePath("Documents/VORN/KELM config")).isDir());
+}
+
+// Drawing a screenshot with no one at the screen: a box that would show is
+// written to standard error, titled as the tool, and the picture is drawn.
+TEST_F(ProgramStart, ScreenshotAnswersTheBoxesItWouldShow)
+{
+    const QString refused = home.filePath("Kort.Kelm");
+    ASSERT_TRUE(TestSupport::WriteAll(refused, QByteArray(100, 0)));
+    const QString picture = home.filePath("window.png");
+
+    ASSERT_TRUE(Run({"--screenshot", picture, refused})) << "the program hung on a box";
+
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(QImage(picture).isNull());
+    EXPECT_TRUE(errors.contains("KELM konfigurering: Felaktig filstorlek!")) << errors.toStdString();
 }
 
 } // namespace
