@@ -58,10 +58,16 @@ bench: build
 package: build
 	@cmake --build $(BUILD) --target package
 
-# A picture of the main window, drawn without a display, for looking at the layout.
+# Pictures of the main window for the README, drawn without a display: Swedish
+# and English, each under its own regional settings, from a fresh data folder.
 screenshot: build
-	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/kelm-programmer --screenshot $(BUILD)/screenshot.png
-	@echo "$(BUILD)/screenshot.png"
+	@tmp=$$(mktemp -d) && \
+	  LC_ALL=sv_SE.UTF-8 HOME=$$tmp XDG_DATA_HOME=$$tmp/data QT_QPA_PLATFORM=offscreen \
+	    $(BUILD)/bin/kelm-programmer --lang sv --screenshot docs/window-sv.png 2>/dev/null && \
+	  LC_ALL=en_GB.UTF-8 HOME=$$tmp XDG_DATA_HOME=$$tmp/data QT_QPA_PLATFORM=offscreen \
+	    $(BUILD)/bin/kelm-programmer --lang en --screenshot docs/window-en.png 2>/dev/null; \
+	  status=$$?; rm -rf $$tmp; exit $$status
+	@ls -l docs/window-sv.png docs/window-en.png
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

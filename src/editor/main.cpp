@@ -11,6 +11,7 @@
 #include "Version.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QStringList>
 #include <QTextStream>
@@ -85,7 +86,10 @@ int main(int argc, char *argv[])
     // be looked at without a display (QT_QPA_PLATFORM=offscreen).
     if (!options.Screenshot.isEmpty()) {
         QApplication::processEvents();
-        return frmMain.grab().save(options.Screenshot) ? 0 : 1;
+        // A window's few colours fit a palette, which keeps the file small.
+        const QImage picture = frmMain.grab().toImage().convertToFormat(
+            QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        return picture.save(options.Screenshot, "PNG", 0) ? 0 : 1;
     }
     return app.exec();
 }

@@ -148,7 +148,9 @@ TEST_P(LayoutFit, DialogsLabelsAndControlsStayClearAndInsideTheirGroups)
 INSTANTIATE_TEST_SUITE_P(Languages, LayoutFit,
                          ::testing::Values(FitCase{"sv", QLocale(QLocale::Swedish, QLocale::Sweden)},
                                            FitCase{"en", QLocale(QLocale::English, QLocale::UnitedStates)},
-                                           // Short dates longer than ten characters.
+                                           // Short dates longer than ten characters
+                                           // ("14 May 2024" under the C locale).
+                                           FitCase{"en", QLocale::c()},
                                            FitCase{"en", QLocale(QLocale::Croatian, QLocale::Croatia)},
                                            FitCase{"sv", QLocale(QLocale::Hungarian, QLocale::Hungary)}),
                          [](const auto &info) {

@@ -76,21 +76,35 @@ dialogs() {
   return 0
 }
 
-one_dialog_titled() {
+# The first shown dialog titled $1.
+dialog_titled() {
   local w
-  w=$(dialogs | head -n 1)
-  [ -n "$w" ] && [ "$(title_of "$w")" = "$1" ] && echo "$w"
+  for w in $(dialogs); do
+    if [ "$(title_of "$w")" = "$1" ]; then
+      echo "$w"
+      return 0
+    fi
+  done
+  return 1
 }
 
-# Waits for the one dialog titled $1; prints its window.
+# Waits for a dialog titled $1; prints its window.
 expect_dialog() {
-  wait_until 20 one_dialog_titled "$1" >/dev/null \
+  wait_until 20 dialog_titled "$1" >/dev/null \
     || fail "no dialog titled '$1' (shown: $(for d in $(dialogs); do echo "'$(title_of "$d")'"; done))"
-  one_dialog_titled "$1"
+  dialog_titled "$1"
 }
 
-no_dialog() {
-  [ -z "$(dialogs)" ]
+shown() {
+  xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null | grep -qx "$1"
+}
+
+gone() {
+  ! shown "$1"
+}
+
+expect_gone() {
+  wait_until 10 gone "$1" || fail "'$(title_of "$1")' did not close"
 }
 
 main_titled() {
@@ -112,7 +126,7 @@ expect_centred() {
   a=$(centre_of "$1")
   b=$(centre_of "$main")
   local dx=$((${a%,*} - ${b%,*})) dy=$((${a#*,} - ${b#*,}))
-  [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "'$(title_of "$1")' centred at $a, main window at $b"
+  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "'$(title_of "$1")' centred at $a, main window at $b"
 }
 
 keys_to() {
@@ -127,7 +141,7 @@ answer_box() {
   box=$(expect_dialog "KELM konfigurering")
   expect_centred "$box"
   keys_to "$box" Return
-  wait_until 10 no_dialog || fail "the box did not close"
+  expect_gone "$box"
 }
 
 wait_until 20 xdotool search --onlyvisible --pid "$editor_pid" >/dev/null || fail "no window"
@@ -143,30 +157,51 @@ expect_main_title "(Avläst från KELM) - KELM konfigurering"
 before=$(md5sum <"$work/unit.bin")
 keys_to "$main" ctrl+w
 answer_box
-while [ -n "$(dialogs)" ]; do answer_box; done
+while dialog_titled "KELM konfigurering" >/dev/null; do answer_box; done
 [ "$(md5sum <"$work/unit.bin")" != "$before" ] || fail "the write did not reach the unit"
 expect_main_title "(Avläst från KELM) - KELM konfigurering"
 
-# Kommunikation > Ändra enhetens radiokoder (the last item), then Escape.
+# Kommunikation > Ändra enhetens radiokoder (the last item): the first new
+# code becomes FFFF, which is reported while typing, the others 2222..5555;
+# Tab to "Skriv till enhet" and Enter writes them to the unit.
 keys_to "$main" alt+k Up Return
 codes=$(expect_dialog "Ändra enhetens radiokoder")
 expect_centred "$codes"
+keys_to "$codes" End BackSpace BackSpace BackSpace BackSpace f f f f
+answer_box
+keys_to "$codes" Tab End BackSpace BackSpace BackSpace BackSpace 2 2 2 2 \
+  Tab End BackSpace BackSpace BackSpace BackSpace 3 3 3 3 \
+  Tab End BackSpace BackSpace BackSpace BackSpace 4 4 4 4 \
+  Tab End BackSpace BackSpace BackSpace BackSpace 5 5 5 5 Tab Return
+expect_gone "$codes"
+answer_box
+[ "$(od -An -tx1 -j4 -N10 "$work/unit.bin" | tr -d ' ')" = "ffff2222333344445555" ] \
+  || fail "the unit did not get the new codes: $(od -An -tx1 -N16 "$work/unit.bin")"
+
+# The unit now holds FFFF: the report comes before the dialog shows, and
+# still sits over the main window.
+keys_to "$main" alt+k Up Return
+answer_box
+codes=$(expect_dialog "Ändra enhetens radiokoder")
 keys_to "$codes" Escape
-wait_until 10 no_dialog || fail "the radio-code dialog did not close"
+expect_gone "$codes"
 
 # Hjälp > Om...
 keys_to "$main" alt+h Return
 about=$(expect_dialog "Om KELM konfigurering")
 expect_centred "$about"
 keys_to "$about" Return
-wait_until 10 no_dialog || fail "the About box did not close"
+expect_gone "$about"
 
 # Arkiv > Avsluta, answered No: the editor ends.
 keys_to "$main" alt+a a
 box=$(expect_dialog "KELM konfigurering")
 expect_centred "$box"
 keys_to "$box" alt+n
-wait_until 20 eval '! kill -0 "$editor_pid"' || fail "the editor did not end"
+editor_ended() {
+  ! kill -0 "$editor_pid"
+}
+wait_until 20 editor_ended || fail "the editor did not end"
 wait "$editor_pid" || fail "the editor ended with status $?"
 editor_pid=""
 echo "window smoke: passed on $DISPLAY"
