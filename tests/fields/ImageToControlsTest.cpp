@@ -201,26 +201,35 @@ TEST_F(ImageToControlsTest, UnitClockShowsOnlyValidStampsOfAUsedSchedule)
     }
 }
 
-TEST_F(ImageToControlsTest, ProductionDateWidensForLongDateFormats)
+// A short date that needs more room than the field widens it to its text,
+// never out of "Produktinformation"; a short one gives the design width back.
+TEST_F(ImageToControlsTest, ProductionDateWidensToItsTextInsideItsGroup)
 {
     const int narrow = Edit("edtSerialNumber")->width();
     const ImageBuffer date = ValidImage({{240, 0x20}, {241, 0x07}, {242, 0x02}, {243, 0x28}});
+    QLineEdit *field = Edit("edtProductionDate");
+    const QWidget *group = field->parentWidget();
 
     Show(ValidImage({{240, 0x20}, {241, 0x07}, {242, 0x02}, {243, 0x30}}));
-    EXPECT_EQ(Edit("edtProductionDate")->width(), narrow);
+    EXPECT_EQ(field->width(), narrow);
 
-    // Hungarian writes "2007. 02. 28.", longer than ten characters.
+    // Hungarian writes "2007. 02. 28.", longer than ten characters; a
+    // larger font makes it wider than the field.
     QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    QFont large = field->font();
+    large.setPixelSize(3 * large.pixelSize());
+    field->setFont(large);
     Show(date);
-    const QString longText = Edit("edtProductionDate")->text();
-    const int wide = Edit("edtProductionDate")->width();
+    const QString longText = field->text();
     QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
     EXPECT_GT(longText.size(), 10) << longText.toStdString();
-    EXPECT_EQ(wide, 2 * narrow);
+    EXPECT_GT(field->width(), narrow);
+    EXPECT_LE(field->geometry().right(), group->contentsRect().right());
 
+    field->setFont(window->font());
     Show(date);
-    EXPECT_EQ(Edit("edtProductionDate")->text(), QStringLiteral("2007-02-28"));
-    EXPECT_EQ(Edit("edtProductionDate")->width(), narrow);
+    EXPECT_EQ(field->text(), QStringLiteral("2007-02-28"));
+    EXPECT_EQ(field->width(), narrow);
 }
 
 TEST_F(ImageToControlsTest, BatteryLimitUsesTheLocaleSeparator)
