@@ -14,9 +14,10 @@ work=$(mktemp -d)
 xvfb_pid=""
 sim_pid=""
 editor_pid=""
+watchdog_pid=""
 
 cleanup() {
-  for pid in "$editor_pid" "$sim_pid" "$xvfb_pid"; do
+  for pid in "$watchdog_pid" "$editor_pid" "$sim_pid" "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   done
   rm -rf "$work"
@@ -45,13 +46,24 @@ wait_until() {
 
 export LC_ALL=C.UTF-8
 
+# Never hang: the script gives up on its own before the test's time limit, and
+# the server and the simulator end by themselves even if the script is killed
+# (the editor ends with its X server).
+(
+  trap 'kill "$sleeper"; exit 0' TERM
+  sleep 100 &
+  sleeper=$!
+  wait "$sleeper" && kill -TERM $$
+) >/dev/null 2>&1 &
+watchdog_pid=$!
+
 # An X server of our own on the first free display.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.out" 2>&1 &
+timeout -k 5 150 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.out" 2>&1 &
 xvfb_pid=$!
 wait_until 15 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.out")"
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-"$sim" --memory-out "$work/unit.bin" >"$work/sim.out" 2>&1 &
+timeout -k 5 150 "$sim" --memory-out "$work/unit.bin" >"$work/sim.out" 2>&1 &
 sim_pid=$!
 wait_until 10 test -s "$work/sim.out" || fail "kelm-sim printed no device"
 port=$(head -n 1 "$work/sim.out")
@@ -132,7 +144,7 @@ expect_centred() {
 keys_to() {
   local w=$1
   shift
-  xdotool windowfocus --sync "$w" key --delay 50 "$@"
+  timeout 15 xdotool windowfocus --sync "$w" key --delay 50 "$@" || fail "keys $* did not reach $(title_of "$w")"
 }
 
 # Answers the box in front with Return (its default button: OK).
