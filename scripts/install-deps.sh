@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core qt6-translations-l10n qt6-l10n-tools
-  xvfb xdotool x11-utils xauth
+  xvfb xdotool x11-utils
 )
 [ $# -gt 0 ] && packages=("$@")
 

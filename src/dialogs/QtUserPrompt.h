@@ -21,10 +21,6 @@ public:
     // button, and file questions as cancelled.
     static void SetUnattended(bool unattended);
 
-    // The window a box or dialog of this prompt belongs to: the parent when it
-    // is shown, else the nearest shown window above it, else the active window.
-    QWidget *Owner() const;
-
     Answer Message(Kind kind, int textNumber, const QStringList &args, Buttons buttons) override;
     Answer MessageText(Kind kind, const QString &text, Buttons buttons) override;
     QString OpenFileName(const QString &title, const QString &folder, const QString &filter) override;
@@ -33,5 +29,9 @@ public:
     QString ExistingDirectory(const QString &title, const QString &folder) override;
 
 private:
+    // The window a box or dialog of this prompt belongs to: the parent when it
+    // is shown, else the nearest shown window above it, else the active window.
+    QWidget *Owner() const;
+
     QWidget *parent;
 };
