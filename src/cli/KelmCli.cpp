@@ -284,9 +284,9 @@ int KelmCli::LoadFile(const QString &fileName, ImageBuffer &image)
     return ExitStatus::FileError;
 }
 
-void KelmCli::PrintListing(const ImageBuffer &image, bool json, const QString &source, bool problems)
+void KelmCli::PrintListing(const ImageBuffer &image, int origin, bool json, const QString &source, bool problems)
 {
-    const ConfigListing listing = ConfigListingText::List(image, Lists(), QLocale());
+    const ConfigListing listing = ConfigListingText::List(image, Lists(), QLocale(), origin);
     if (json) {
         QJsonObject object = ConfigListingText::Json(listing);
         object.insert(QStringLiteral("source"), source);
@@ -304,7 +304,7 @@ void KelmCli::PrintListing(const ImageBuffer &image, bool json, const QString &s
 
 int KelmCli::ListingStatus(const ImageBuffer &image)
 {
-    return ConfigListingText::List(image, Lists(), QLocale()).AllValid() ? ExitStatus::Ok
+    return ConfigListingText::List(image, Lists(), QLocale(), OriginOpened).AllValid() ? ExitStatus::Ok
                                                                           : ExitStatus::InvalidConfiguration;
 }
 
@@ -314,7 +314,7 @@ int KelmCli::Show(QCommandLineParser &parser)
     ImageBuffer image{};
     if (const int status = LoadFile(fileName, image))
         return status;
-    PrintListing(image, parser.isSet(JsonOption), fileName, true);
+    PrintListing(image, OriginOpened, parser.isSet(JsonOption), fileName, true);
     return ListingStatus(image);
 }
 
@@ -327,8 +327,8 @@ int KelmCli::Diff(QCommandLineParser &parser)
         return status;
     if (const int status = LoadFile(files[1], second))
         return status;
-    const ConfigListing a = ConfigListingText::List(first, Lists(), QLocale());
-    const ConfigListing b = ConfigListingText::List(second, Lists(), QLocale());
+    const ConfigListing a = ConfigListingText::List(first, Lists(), QLocale(), OriginOpened);
+    const ConfigListing b = ConfigListingText::List(second, Lists(), QLocale(), OriginOpened);
     int status = ExitStatus::Ok;
     for (const ListedField &field : a.fields) {
         const ListedField *other = b.Find(field.key);
@@ -405,7 +405,7 @@ int KelmCli::Read(QCommandLineParser &parser)
             m_out << TextTable::Text(11415) << QStringLiteral(": ") << output << Qt::endl;
     }
     if (output.isEmpty() || json)
-        PrintListing(data.EditedImage, json, link.PortName(), false);
+        PrintListing(data.EditedImage, OriginReadFromUnit, json, link.PortName(), false);
     return DeviceStatus(result, link);
 }
 
@@ -516,11 +516,11 @@ int KelmCli::Dst(QCommandLineParser &parser)
     ImageBuffer block{};
     FillDstBlock(block, lists.Ini(), lists.Codes(regions), row, year);
     const QLocale locale;
-    for (const DstYear &dst : ConfigListingText::DstYears(block)) {
+    for (const DstYear &dst : FieldForm::DstYears(block)) {
         if (!dst.start.isValid() && !dst.stop.isValid())
             continue;
-        m_out << dst.year << QStringLiteral(": ") << ConfigListingText::DateTimeText(dst.start, locale)
-              << QStringLiteral(" - ") << ConfigListingText::DateTimeText(dst.stop, locale) << QLatin1Char('\n');
+        m_out << dst.year << QStringLiteral(": ") << FieldForm::DateTimeText(dst.start, locale)
+              << QStringLiteral(" - ") << FieldForm::DateTimeText(dst.stop, locale) << QLatin1Char('\n');
     }
     return ExitStatus::Ok;
 }

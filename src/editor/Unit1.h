@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CodeList.h"
+#include "FieldForm.h"
 #include "KelmData.h"
 #include "KelmIni.h"
 #include "UserPrompt.h"
@@ -9,6 +10,7 @@
 #include <QRect>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -124,9 +126,15 @@ public:
 
 private:
     void ConnectFieldRules();
+    class WindowLists;
+    mutable std::unique_ptr<FieldLists> windowLists;
     QWidget *FieldControl(const char *objectName) const;
     const CodeList &ListCodes(const char *listControl) const;
-    void ShowProductionDate(const ImageBuffer &image);
+    // The value lists of the drop-down lists, for the transfers.
+    const FieldLists &Lists() const;
+    // What the controls of the transfer out of the window hold.
+    std::vector<FieldShown> ControlContents() const;
+    void ShowProductionDate(const QString &text);
     void ScheduleFieldChange(QObject *Sender, int message);
     // End of field transfer and editing rules
 
