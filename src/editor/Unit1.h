@@ -2,6 +2,7 @@
 
 #include "CodeList.h"
 #include "FieldForm.h"
+#include "ServiceLog.h"
 #include "KelmData.h"
 #include "KelmIni.h"
 #include "UserPrompt.h"
@@ -76,6 +77,8 @@ public:
     void mnuComReadFromDeviceClick();
     void mnuComWriteToDeviceClick();
     void mnuComChangeDeviceRadioCodesClick();
+    void mnuComCompareWithDeviceClick();
+    void mnuFileHistoryClick();
     void mnuHelpAboutClick();
 
 protected:
@@ -160,6 +163,14 @@ public:
     // made on first use when none was given.
     void SetSelectDirectoryForm(class TfrmSelectDirectory *form);
     class TfrmSelectDirectory &SelectDirectoryForm();
+    // The dialogs of the comparison with the unit and of the service log;
+    // made on first use when none was given.
+    void SetCompareForm(class TfrmCompare *form);
+    void SetHistoryForm(class TfrmHistory *form);
+
+    // The Open command for a file already chosen: its checks, name, origin,
+    // title and messages.
+    void OpenFile(const QString &chosen);
 
     void UpdateTitle();
     void HandleDroppedFiles(const QStringList &paths);
@@ -170,6 +181,10 @@ protected:
 
 private:
     class TfrmSelectDirectory *selectDirectoryForm = nullptr;
+    class TfrmCompare *compareForm = nullptr;
+    class TfrmHistory *historyForm = nullptr;
+    class TfrmCompare &CompareForm();
+    class TfrmHistory &HistoryForm();
     QString DialogStartFolder() const;
     void ShowConversionMessage(const ImageBuffer &image, int address, const QString &fieldName);
     // Takes a file that passed its load checks: name, origin, title, the
@@ -198,6 +213,12 @@ private:
     class TfrmWriteRadioCodes &WriteRadioCodesForm();
     class QProgressBar &DeviceProgressBar();
     std::shared_ptr<class KelmLink> deviceLink;
+    // The service log every device command of the window adds to.
+    std::unique_ptr<ServiceLog> serviceLog;
+    ServiceLog &ServiceLogOf();
+    // After a command: a log that could not be written is named in the
+    // status bar, a damaged one that was started anew in a message.
+    void ReportServiceLog(const class DeviceCommands &commands);
     class TfrmWriteRadioCodes *writeRadioCodesForm = nullptr;
     class QProgressBar *sbProgress = nullptr;
     bool deviceCommandRunning = false;

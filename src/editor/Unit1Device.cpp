@@ -1,6 +1,9 @@
 #include "Unit1.h"
 
+#include "CompareDialog.h"
 #include "DeviceCommands.h"
+#include "FieldCompare.h"
+#include "ServiceLog.h"
 #include "KelmLink.h"
 #include "RadioCodes.h"
 #include "TextTable.h"
@@ -204,6 +207,21 @@ void TfrmMain::ShowSimulatedUnit(const QString &devicePath)
     ui->sbStatus->addPermanentWidget(label);
 }
 
+ServiceLog &TfrmMain::ServiceLogOf()
+{
+    if (!serviceLog)
+        serviceLog = std::make_unique<ServiceLog>(ProgramDataDirectory);
+    return *serviceLog;
+}
+
+void TfrmMain::ReportServiceLog(const DeviceCommands &commands)
+{
+    if (const QString notice = ServiceLogOf().TakeNotice(); !notice.isEmpty())
+        Prompt().MessageText(UserPrompt::Kind::Information, notice);
+    if (!commands.ServiceLogProblem().isEmpty())
+        SetStatusText(commands.ServiceLogProblem());
+}
+
 void TfrmMain::mnuComReadFromDeviceClick()
 {
     if (deviceCommandRunning)
@@ -212,7 +230,10 @@ void TfrmMain::mnuComReadFromDeviceClick()
     mnuFileNewClick();
     KelmLink &link = DeviceLink();
     DeviceWindowReporter reporter(*this);
-    DeviceCommands(link, reporter, ProgramDataDirectory).ReadFromDevice(KelmData);
+    DeviceCommands commands(link, reporter, ProgramDataDirectory);
+    commands.SetServiceLog(&ServiceLogOf());
+    commands.ReadFromDevice(KelmData);
+    ReportServiceLog(commands);
 }
 
 void TfrmMain::mnuComWriteToDeviceClick()
@@ -229,8 +250,10 @@ void TfrmMain::mnuComWriteToDeviceClick()
     }
     KelmLink &link = DeviceLink();
     DeviceWindowReporter reporter(*this);
-    DeviceCommands(link, reporter, ProgramDataDirectory)
-        .WriteToDevice(KelmData, ui->cbEnableTimeSchedule->isChecked());
+    DeviceCommands commands(link, reporter, ProgramDataDirectory);
+    commands.SetServiceLog(&ServiceLogOf(), KelmData.CurrentFileName);
+    commands.WriteToDevice(KelmData, ui->cbEnableTimeSchedule->isChecked());
+    ReportServiceLog(commands);
 }
 
 void TfrmMain::mnuComChangeDeviceRadioCodesClick()
@@ -240,5 +263,37 @@ void TfrmMain::mnuComChangeDeviceRadioCodesClick()
     const RunningCommand running(deviceCommandRunning);
     KelmLink &link = DeviceLink();
     DeviceWindowReporter reporter(*this);
-    DeviceCommands(link, reporter, ProgramDataDirectory).ChangeDeviceRadioCodes(KelmData);
+    DeviceCommands commands(link, reporter, ProgramDataDirectory);
+    commands.SetServiceLog(&ServiceLogOf());
+    commands.ChangeDeviceRadioCodes(KelmData);
+    ReportServiceLog(commands);
+}
+
+void TfrmMain::mnuComCompareWithDeviceClick()
+{
+    if (deviceCommandRunning)
+        return;
+    const RunningCommand running(deviceCommandRunning);
+    // The window packed as a write would pack it, into a copy: the edited
+    // image, the clock and everything else of the window stay as they are.
+    ImageBuffer packed = KelmData.EditedImage;
+    QString fieldContent;
+    QString fieldName;
+    if (ControlsToImage(packed, OriginSaved, fieldContent, fieldName) >= 0) {
+        Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
+        return;
+    }
+    ImageBuffer unit{};
+    int result = 0;
+    {
+        DeviceWindowReporter reporter(*this);
+        DeviceCommands commands(DeviceLink(), reporter, ProgramDataDirectory);
+        commands.SetServiceLog(&ServiceLogOf(), KelmData.CurrentFileName);
+        result = commands.ReadForComparison(unit);
+        ReportServiceLog(commands);
+    }
+    // A wrong CRC has been reported; the fields are compared all the same.
+    if (result != 0 && result != 11434)
+        return;
+    CompareForm().ShowDifferences(FieldCompare::Differences(packed, unit, Lists(), QLocale()));
 }
