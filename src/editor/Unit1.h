@@ -216,6 +216,9 @@ private:
     // The service log every device command of the window adds to.
     std::unique_ptr<ServiceLog> serviceLog;
     ServiceLog &ServiceLogOf();
+    // The log the device commands add to; none for the simulated unit of --demo.
+    ServiceLog *CommandLog();
+    bool logDeviceCommands = true;
     // After a command: a log that could not be written is named in the
     // status bar, a damaged one that was started anew in a message.
     void ReportServiceLog(const class DeviceCommands &commands);

@@ -202,9 +202,16 @@ TfrmWriteRadioCodes &TfrmMain::WriteRadioCodesForm()
 
 void TfrmMain::ShowSimulatedUnit(const QString &devicePath)
 {
+    // A simulated unit is no unit serviced: its commands stay out of the log.
+    logDeviceCommands = false;
     auto *label = new QLabel(TextTable::Format(11664, {devicePath}), ui->sbStatus);
     label->setObjectName(QStringLiteral("sbSimulatedUnit"));
     ui->sbStatus->addPermanentWidget(label);
+}
+
+ServiceLog *TfrmMain::CommandLog()
+{
+    return logDeviceCommands ? &ServiceLogOf() : nullptr;
 }
 
 ServiceLog &TfrmMain::ServiceLogOf()
@@ -231,7 +238,7 @@ void TfrmMain::mnuComReadFromDeviceClick()
     KelmLink &link = DeviceLink();
     DeviceWindowReporter reporter(*this);
     DeviceCommands commands(link, reporter, ProgramDataDirectory);
-    commands.SetServiceLog(&ServiceLogOf());
+    commands.SetServiceLog(CommandLog());
     commands.ReadFromDevice(KelmData);
     ReportServiceLog(commands);
 }
@@ -251,7 +258,7 @@ void TfrmMain::mnuComWriteToDeviceClick()
     KelmLink &link = DeviceLink();
     DeviceWindowReporter reporter(*this);
     DeviceCommands commands(link, reporter, ProgramDataDirectory);
-    commands.SetServiceLog(&ServiceLogOf(), KelmData.CurrentFileName);
+    commands.SetServiceLog(CommandLog(), KelmData.CurrentFileName);
     commands.WriteToDevice(KelmData, ui->cbEnableTimeSchedule->isChecked());
     ReportServiceLog(commands);
 }
@@ -264,7 +271,7 @@ void TfrmMain::mnuComChangeDeviceRadioCodesClick()
     KelmLink &link = DeviceLink();
     DeviceWindowReporter reporter(*this);
     DeviceCommands commands(link, reporter, ProgramDataDirectory);
-    commands.SetServiceLog(&ServiceLogOf());
+    commands.SetServiceLog(CommandLog());
     commands.ChangeDeviceRadioCodes(KelmData);
     ReportServiceLog(commands);
 }
@@ -288,7 +295,7 @@ void TfrmMain::mnuComCompareWithDeviceClick()
     {
         DeviceWindowReporter reporter(*this);
         DeviceCommands commands(DeviceLink(), reporter, ProgramDataDirectory);
-        commands.SetServiceLog(&ServiceLogOf(), KelmData.CurrentFileName);
+        commands.SetServiceLog(CommandLog(), KelmData.CurrentFileName);
         result = commands.ReadForComparison(unit);
         ReportServiceLog(commands);
     }
