@@ -211,7 +211,8 @@ void TfrmMain::ShowSimulatedUnit(const QString &devicePath)
 
 ServiceLog *TfrmMain::CommandLog()
 {
-    return logDeviceCommands ? &ServiceLogOf() : nullptr;
+    // Without its data folder (set up at creation) the window has nowhere to log.
+    return logDeviceCommands && !ProgramDataDirectory.isEmpty() ? &ServiceLogOf() : nullptr;
 }
 
 ServiceLog &TfrmMain::ServiceLogOf()
