@@ -55,8 +55,7 @@ const QString SerialGroup = QStringLiteral("dialout");
 
 static const Command Commands[] = {
     {"show", "FILE", "Every field of a configuration file, as the window shows it.", 1, 1, false},
-    {"diff", "A [B]", "The fields that differ between two configuration files, or (--unit) between a file\n"
-                      "                      and the unit, one line each.", 1, 2, false},
+    {"diff", "A [B]", "The fields that differ between two files, or a file and the unit (--unit).", 1, 2, false},
     {"read", "", "Read From Device: the unit's configuration, shown or saved (-o).", 0, 0, true},
     {"write", "FILE", "Write To Device: the file's configuration into the unit, verified.", 1, 1, true},
     {"restore", "FILE", "Write a backup back into the unit, radio codes and clock included.", 1, 1, true},
@@ -190,8 +189,7 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
     if (command.device || name == QLatin1String("diff"))
         parser.addOption({PortOption, QStringLiteral("The QEV's serial device."), QStringLiteral("DEVICE")});
     if (name == QLatin1String("diff"))
-        parser.addOption({UnitOption, QStringLiteral("Compare FILE with the unit: read it whole and list every field a\n"
-                                                     "write would change, marking those a write leaves as they are.")});
+        parser.addOption({UnitOption, QStringLiteral("Compare FILE with the unit: every field a write would change, and those it leaves.")});
     if (name == QLatin1String("history")) {
         parser.addOption({SerialOption, QStringLiteral("Only the records of the unit with this serial number."),
                           QStringLiteral("N")});
