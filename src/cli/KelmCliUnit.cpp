@@ -122,7 +122,8 @@ int KelmCli::History(QCommandLineParser &parser)
     if (const QString notice = log.TakeNotice(); !notice.isEmpty())
         m_err << notice << Qt::endl;
     if (!read) {
-        m_err << log.Path() << QStringLiteral(": ") << log.LastError() << Qt::endl;
+        const QString error = log.LastError();
+        m_err << (error.contains(log.Path()) ? error : log.Path() + QStringLiteral(": ") + error) << Qt::endl;
         return ExitStatus::FileError;
     }
     if (parser.isSet(QStringLiteral("json"))) {

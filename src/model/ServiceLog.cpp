@@ -131,7 +131,7 @@ bool ServiceLog::MoveAside()
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
     if (!QFile::rename(m_path, aside)) {
-        m_lastError = QStringLiteral("%1: cannot be moved aside").arg(m_path);
+        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path)});
         return false;
     }
     // The journal files belong to the damaged database, not to the new one.
@@ -148,11 +148,11 @@ bool ServiceLog::Open(Connection &connection)
 {
     const QFileInfo file(m_path);
     if (file.exists() && !file.isFile()) {
-        m_lastError = QStringLiteral("%1: not a file").arg(m_path);
+        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path)});
         return false;
     }
     if (!QDir().mkpath(file.absolutePath())) {
-        m_lastError = QStringLiteral("%1: the folder cannot be created").arg(file.absolutePath());
+        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path)});
         return false;
     }
     QSqlDatabase db = connection.Db();
