@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
+  libqt6sql6-sqlite
   libgtest-dev libgmock-dev
   fonts-dejavu-core qt6-translations-l10n qt6-l10n-tools
   xvfb xdotool x11-utils

@@ -6,7 +6,6 @@
 #include "ValueLists.h"
 
 #include <QJsonArray>
-#include <QTimeZone>
 
 #include <algorithm>
 
@@ -18,38 +17,9 @@ QString HexByte(quint8 value)
     return KelmData::ByteToHexText(value);
 }
 
-// The time of a day number of the block. The unit keeps wall-clock times, so
-// they are held in UTC where no local zone can shift them.
-QDateTime DayTime(int year, int dayIndex, int hour, int minute)
-{
-    const QDate first(year, 1, 1);
-    const QTime time(hour, minute);
-    if (dayIndex <= 0 || dayIndex >= first.daysInYear() || !time.isValid())
-        return QDateTime();
-    return QDateTime(first.addDays(dayIndex), time, QTimeZone::utc());
-}
-
 QString IsoText(const QDateTime &when)
 {
     return when.isValid() ? when.toString(QStringLiteral("yyyy-MM-ddTHH:mm")) : QString();
-}
-
-QString ShownText(const ImageBuffer &image, const FieldInfo &field, const ValueLists &lists, const QLocale &locale)
-{
-    switch (field.encoding) {
-    case FieldEncoding::Flag:
-        return image[field.address] == 1 ? QStringLiteral("[x]") : QStringLiteral("[ ]");
-    case FieldEncoding::ListCode: {
-        const int row = lists.RowOfCode(field.list, image[field.address]);
-        return row >= 0 ? lists.Names(field.list).value(row) : QString::number(image[field.address]);
-    }
-    case FieldEncoding::ClockStamp:
-        // The unit's clock runs only with the time schedule on; the window
-        // shows the stamp only then.
-        return image[Addr::TimeScheduleEnabled] == 1 ? Fields::DisplayText(image, field, locale) : NoValue;
-    default:
-        return Fields::DisplayText(image, field, locale);
-    }
 }
 
 void AddDstRows(ConfigListing &listing, const ImageBuffer &image, const QLocale &locale)
@@ -70,8 +40,8 @@ void AddDstRows(ConfigListing &listing, const ImageBuffer &image, const QLocale 
         row.label = TextTable::Format(11651, {QString::number(year.year)});
         row.address = Addr::DstStartDays + 2 * i;
         row.text = year.start.isValid() || year.stop.isValid()
-            ? ConfigListingText::DateTimeText(year.start, locale) + QStringLiteral(" - ")
-                + ConfigListingText::DateTimeText(year.stop, locale)
+            ? FieldForm::DateTimeText(year.start, locale) + QStringLiteral(" - ")
+                + FieldForm::DateTimeText(year.stop, locale)
             : NoValue;
         for (const int address : {Addr::DstStartDays + 2 * i, Addr::DstStopDays + 2 * i}) {
             row.bytes.append(char(image[address]));
@@ -100,97 +70,45 @@ const ListedField *ConfigListing::Find(const QString &key) const
 
 namespace ConfigCheck {
 
-bool FieldIsValid(const ImageBuffer &image, const FieldInfo &field, const ValueLists &lists)
+namespace {
+int Pack(ImageBuffer &image, const ValueLists &lists, int origin, const QDateTime &now, QString &fieldName,
+         QString &content)
 {
-    if (!field.checked)
-        return true;
-    // The texts the window would show, read back the way the window reads its fields.
-    const QLocale locale;
-    switch (field.encoding) {
-    case FieldEncoding::ListCode:
-        return lists.RowOfCode(field.list, image[field.address]) >= 0;
-    case FieldEncoding::Byte:
-    case FieldEncoding::Word: {
-        int value = 0;
-        return FieldValues::TextToWholeNumber(Fields::DisplayText(image, field, locale), field.limit, value)
-            == FieldValues::ParseResult::Ok;
-    }
-    case FieldEncoding::Tenths: {
-        quint8 tenths = 0;
-        return FieldValues::TextToBatteryLimit(Fields::DisplayText(image, field, locale), locale, tenths)
-            == FieldValues::ParseResult::Ok;
-    }
-    default:
-        return true;
-    }
+    std::vector<FieldShown> shown;
+    QString shownName;
+    FieldForm::Decode(image, OriginOpened, lists, QLocale(), shown, shownName);
+    ImageBuffer packed = image;
+    const int failed = FieldForm::Encode(shown, packed, origin, lists, QLocale(), now, content, fieldName);
+    if (failed < 0)
+        image = packed;
+    return failed;
 }
-
-int CheckFields(const ImageBuffer &image, const ValueLists &lists, QString &fieldName, QString &content)
-{
-    int result = -1;
-    // In the window's own order, so the last failure reported is the window's.
-    for (const FieldInfo *field : Fields::StepsOut()) {
-        if (FieldIsValid(image, *field, lists))
-            continue;
-        result = field->address;
-        fieldName = Fields::FieldName(*field);
-        content = field->encoding == FieldEncoding::ListCode ? QString::number(image[field->address])
-                                                             : Fields::DisplayText(image, *field, QLocale());
-    }
-    return result;
 }
 
 int PackForUnit(ImageBuffer &image, const ValueLists &lists, const QDateTime &now, QString &fieldName,
                 QString &content)
 {
-    const int failed = CheckFields(image, lists, fieldName, content);
-    if (failed >= 0)
-        return failed;
-    for (const FieldInfo *field : Fields::StepsOut()) {
-        if (field->encoding == FieldEncoding::Flag)
-            image[field->address] = image[field->address] == 1 ? 1 : 0;
-    }
-    const QDateTime stamped = KelmData::StampClock(image, now);
-    const ValueList regions = ValueList::DaylightSavingRegions;
-    FillDstBlock(image, lists.Ini(), lists.Codes(regions), lists.RowOfCode(regions, image[Addr::DaylightSavingRegion]),
-                 stamped.date().year());
-    return -1;
+    return Pack(image, lists, OriginWrittenToUnit, now, fieldName, content);
+}
+
+int PackFields(ImageBuffer &image, const ValueLists &lists, QString &fieldName, QString &content)
+{
+    return Pack(image, lists, OriginSaved, QDateTime(), fieldName, content);
 }
 
 }
 
 namespace ConfigListingText {
 
-std::vector<DstYear> DstYears(const ImageBuffer &image)
-{
-    std::vector<DstYear> years;
-    const int firstYear = 2000 + image[Addr::DstFirstYear];
-    for (int i = 0; i < Addr::DstYearCount; ++i) {
-        DstYear year;
-        year.year = firstYear + i;
-        year.start = DayTime(year.year, KelmData::ReadWord(image, Addr::DstStartDays + 2 * i),
-                             image[Addr::DstStartHour], image[Addr::DstStartMinute]);
-        year.stop = DayTime(year.year, KelmData::ReadWord(image, Addr::DstStopDays + 2 * i),
-                            image[Addr::DstStopHour], image[Addr::DstStopMinute]);
-        years.push_back(year);
-    }
-    return years;
-}
-
-QString DateTimeText(const QDateTime &when, const QLocale &locale)
-{
-    if (!when.isValid())
-        return NoValue;
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + when.time().toString(QStringLiteral("hh:mm"));
-}
-
-ConfigListing List(const ImageBuffer &image, const ValueLists &lists, const QLocale &locale)
+ConfigListing List(const ImageBuffer &image, const ValueLists &lists, const QLocale &locale, int origin)
 {
     ConfigListing listing;
     listing.storedCrc = image[Addr::Crc];
     listing.computedCrc = KelmData::ImageCrc(image);
-    listing.dstYears = DstYears(image);
+    listing.dstYears = FieldForm::DstYears(image);
+    std::vector<FieldShown> shown;
+    QString fieldName;
+    FieldForm::Decode(image, origin, lists, locale, shown, fieldName);
     for (const FieldInfo &field : Fields::All()) {
         if (field.address == Addr::DstAdjustMinutes) {
             AddDstRows(listing, image, locale);
@@ -208,16 +126,17 @@ ConfigListing List(const ImageBuffer &image, const ValueLists &lists, const QLoc
             listing.fields.push_back(crc);
             continue;
         }
-        if (field.labelText == 0)
+        const FieldShown *content = FieldForm::Find(shown, field);
+        if (field.labelText == 0 || !content)
             continue;
         ListedField entry;
         entry.key = QString::fromLatin1(field.name);
         entry.label = Fields::FieldName(field);
-        entry.text = ShownText(image, field, lists, locale);
+        entry.text = FieldForm::Text(image, *content, lists);
         entry.value = field.width <= 4 ? qint64(Fields::ReadNumber(image, field)) : 0;
         entry.address = field.address;
         entry.bytes = QByteArray(reinterpret_cast<const char *>(image.data()) + field.address, field.width);
-        entry.valid = ConfigCheck::FieldIsValid(image, field, lists);
+        entry.valid = content->valid;
         entry.field = &field;
         listing.fields.push_back(entry);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigImage.h"
+#include "FieldForm.h"
 #include "Fields.h"
 
 #include <QByteArray>
@@ -27,13 +28,7 @@ struct ListedField
     const FieldInfo *field = nullptr; // nullptr for the daylight-saving rows and the CRC
 };
 
-// One year of the daylight-saving block: when summer time starts and stops.
-struct DstYear
-{
-    int year = 0;
-    QDateTime start; // invalid when the day number is 0 (no summer time) or beyond the year
-    QDateTime stop;
-};
+using DstYear = FieldForm::DstYear;
 
 struct ConfigListing
 {
@@ -48,25 +43,22 @@ struct ConfigListing
 };
 
 namespace ConfigCheck {
-// The window's check of one field as it takes an image in: a list code that no
-// row carries, or a number its field does not take.
-bool FieldIsValid(const ImageBuffer &image, const FieldInfo &field, const ValueLists &lists);
-// -1, or the address of the last field the window refuses, with its name
-// and the shown value.
-int CheckFields(const ImageBuffer &image, const ValueLists &lists, QString &fieldName, QString &content);
-// What packing the window for the unit makes of an image: flags become 1 or 0,
-// the clock is stamped for `now` and the daylight-saving block filled for the
-// image's region. -1, or the address of the last refused field (the image is
+// What the window makes of a configuration file it opens and then writes to
+// the unit: the fields as it shows them, packed with the clock stamped for
+// `now` and the daylight-saving block filled for the file's region. -1, or the
+// address of the last refused field with its name and content (the image is
 // then left as it was).
 int PackForUnit(ImageBuffer &image, const ValueLists &lists, const QDateTime &now, QString &fieldName,
                 QString &content);
+// The same packing without the clock and the daylight-saving block: what a
+// write would put into the fields.
+int PackFields(ImageBuffer &image, const ValueLists &lists, QString &fieldName, QString &content);
 }
 
 namespace ConfigListingText {
-ConfigListing List(const ImageBuffer &image, const ValueLists &lists, const QLocale &locale);
-std::vector<DstYear> DstYears(const ImageBuffer &image);
-// "29.03.2026 02:00" in the locale's short date; "---" for an invalid time.
-QString DateTimeText(const QDateTime &when, const QLocale &locale);
+// origin: as the window shows a configuration opened from a file (its clock
+// as "---") or read from the unit.
+ConfigListing List(const ImageBuffer &image, const ValueLists &lists, const QLocale &locale, int origin);
 // "Label: text" lines; a refused value is marked.
 QStringList Lines(const ConfigListing &listing);
 QJsonObject Json(const ConfigListing &listing);

@@ -1,6 +1,7 @@
 #include "ConsoleReporter.h"
 
-#include "ConfigListing.h"
+#include "FieldForm.h"
+#include "ValueLists.h"
 #include "TextTable.h"
 
 ConsoleReporter::ConsoleReporter(QTextStream &out, QTextStream &err, const ValueLists &lists)
@@ -25,8 +26,8 @@ void ConsoleReporter::MessageText(Kind kind, const QString &text)
 
 int ConsoleReporter::ShowReadImage(const ImageBuffer &image, QString &fieldName)
 {
-    QString content;
-    return ConfigCheck::CheckFields(image, m_lists, fieldName, content);
+    std::vector<FieldShown> shown;
+    return FieldForm::Decode(image, OriginReadFromUnit, m_lists, QLocale(), shown, fieldName);
 }
 
 bool ConsoleReporter::AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes)

@@ -21,7 +21,7 @@ inline constexpr int BackupFailed = 12;    // the backup before a write could no
 inline constexpr const char *HelpText =
     "Exit status:\n"
     "  0  success\n"
-    "  1  diff: the files differ\n"
+    "  1  diff: the files differ (--unit: the file and the unit differ)\n"
     "  2  bad command line or argument\n"
     "  3  a file could not be read or written\n"
     "  4  the configuration holds a value the window refuses, or its CRC is wrong\n"

@@ -38,11 +38,13 @@ const QString JsonOption = QStringLiteral("json");
 const QString OutputOption = QStringLiteral("output");
 const QString SetOption = QStringLiteral("set");
 const QString YearOption = QStringLiteral("year");
+const QString UnitOption = QStringLiteral("unit");
+const QString SerialOption = QStringLiteral("serial");
 
 // The options that take a value, wherever they stand on the line.
 const QStringList ValueOptions = {QStringLiteral("--lang"), QStringLiteral("--values"), QStringLiteral("--port"),
                                   QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--set"),
-                                  QStringLiteral("--year")};
+                                  QStringLiteral("--year"), QStringLiteral("--serial")};
 
 // The labels of the radio-codes dialog, in its order.
 constexpr int RadioCodeLabels[RadioCodeCount] = {11102, 11103, 11104, 11105, 11273};
@@ -53,7 +55,7 @@ const QString SerialGroup = QStringLiteral("dialout");
 
 static const Command Commands[] = {
     {"show", "FILE", "Every field of a configuration file, as the window shows it.", 1, 1, false},
-    {"diff", "A B", "The fields that differ between two configuration files, one line each.", 2, 2, false},
+    {"diff", "A [B]", "The fields that differ between two files, or a file and the unit (--unit).", 1, 2, false},
     {"read", "", "Read From Device: the unit's configuration, shown or saved (-o).", 0, 0, true},
     {"write", "FILE", "Write To Device: the file's configuration into the unit, verified.", 1, 1, true},
     {"restore", "FILE", "Write a backup back into the unit, radio codes and clock included.", 1, 1, true},
@@ -61,6 +63,7 @@ static const Command Commands[] = {
     {"codes", "", "Show the unit's five radio codes, or change them (--set).", 0, RadioCodeCount - 1, true},
     {"qev-version", "", "The QEV's version text.", 0, 0, true},
     {"dst", "[REGION]", "The summer-time regions, or one region's rule and its sixteen years of dates.", 0, 1, false},
+    {"history", "", "The service log: every device command run on this PC, newest first.", 0, 0, false},
 };
 
 KelmCli::KelmCli(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
@@ -90,7 +93,9 @@ QString KelmCli::HelpText()
                              "  -h, --help            Help on kelm, or on one command (kelm COMMAND --help).\n"
                              "\n"
                              "Before every write the unit's whole configuration is saved in Backups/ of the\n"
-                             "data folder (~/.local/share/VORN/KELM Programmer (SE)/Backups).\n"
+                             "data folder (~/.local/share/VORN/KELM Programmer (SE)/Backups). Every device\n"
+                             "command, from kelm or the window, adds a record to the service log\n"
+                             "History.sqlite in the same folder (kelm history).\n"
                              "\n");
     return text + QLatin1String(ExitStatus::HelpText);
 }
@@ -145,6 +150,8 @@ int KelmCli::Run(const QStringList &arguments)
             return Codes(parser);
         if (commandName == QLatin1String("qev-version"))
             return QevVersion(parser);
+        if (commandName == QLatin1String("history"))
+            return History(parser);
         return Dst(parser);
     }
 
@@ -179,8 +186,15 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
     parser.addHelpOption();
     parser.addOption({LangOption, QStringLiteral("Language of the messages: sv (default) or en."), QStringLiteral("sv|en")});
     parser.addOption({ValuesOption, QStringLiteral("The value lists to use instead of Values.ini."), QStringLiteral("FILE")});
-    if (command.device)
+    if (command.device || name == QLatin1String("diff"))
         parser.addOption({PortOption, QStringLiteral("The QEV's serial device."), QStringLiteral("DEVICE")});
+    if (name == QLatin1String("diff"))
+        parser.addOption({UnitOption, QStringLiteral("Compare FILE with the unit: every field a write would change, and those it leaves.")});
+    if (name == QLatin1String("history")) {
+        parser.addOption({SerialOption, QStringLiteral("Only the records of the unit with this serial number."),
+                          QStringLiteral("N")});
+        parser.addOption({JsonOption, QStringLiteral("The records as one JSON array.")});
+    }
     if (name == QLatin1String("show") || name == QLatin1String("read"))
         parser.addOption({JsonOption, QStringLiteral("The listing as one JSON object.")});
     if (name == QLatin1String("read"))
@@ -201,6 +215,7 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
     }
     const QString usage = name == QLatin1String("codes")
         ? QStringLiteral("kelm codes [options] [--set C1 C2 C3 C4 C5]")
+        : name == QLatin1String("diff") ? QStringLiteral("kelm diff [options] A B | kelm diff [options] FILE --unit")
         : QStringLiteral("kelm %1 [options] %2").arg(name, QLatin1String(command.arguments)).trimmed();
     if (parser.isSet(QStringLiteral("help"))) {
         // The parser would name the program by its path and leave the command out.
@@ -216,9 +231,12 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
     const qsizetype positional = parser.positionalArguments().size();
     const bool setsCodes = name == QLatin1String("codes") && parser.isSet(SetOption);
     const qsizetype wanted = setsCodes ? RadioCodeCount - 1 : 0;
-    const bool fits = name == QLatin1String("codes")
+    bool fits = name == QLatin1String("codes")
         ? positional == wanted
         : positional >= command.minPositional && positional <= command.maxPositional;
+    // diff takes two files, or one with --unit.
+    if (name == QLatin1String("diff"))
+        fits = positional == (parser.isSet(UnitOption) ? 1 : 2);
     if (!fits) {
         status = UsageError(11663, {usage});
         return false;
@@ -284,9 +302,9 @@ int KelmCli::LoadFile(const QString &fileName, ImageBuffer &image)
     return ExitStatus::FileError;
 }
 
-void KelmCli::PrintListing(const ImageBuffer &image, bool json, const QString &source, bool problems)
+void KelmCli::PrintListing(const ImageBuffer &image, int origin, bool json, const QString &source, bool problems)
 {
-    const ConfigListing listing = ConfigListingText::List(image, Lists(), QLocale());
+    const ConfigListing listing = ConfigListingText::List(image, Lists(), QLocale(), origin);
     if (json) {
         QJsonObject object = ConfigListingText::Json(listing);
         object.insert(QStringLiteral("source"), source);
@@ -304,7 +322,7 @@ void KelmCli::PrintListing(const ImageBuffer &image, bool json, const QString &s
 
 int KelmCli::ListingStatus(const ImageBuffer &image)
 {
-    return ConfigListingText::List(image, Lists(), QLocale()).AllValid() ? ExitStatus::Ok
+    return ConfigListingText::List(image, Lists(), QLocale(), OriginOpened).AllValid() ? ExitStatus::Ok
                                                                           : ExitStatus::InvalidConfiguration;
 }
 
@@ -314,12 +332,14 @@ int KelmCli::Show(QCommandLineParser &parser)
     ImageBuffer image{};
     if (const int status = LoadFile(fileName, image))
         return status;
-    PrintListing(image, parser.isSet(JsonOption), fileName, true);
+    PrintListing(image, OriginOpened, parser.isSet(JsonOption), fileName, true);
     return ListingStatus(image);
 }
 
 int KelmCli::Diff(QCommandLineParser &parser)
 {
+    if (parser.isSet(UnitOption))
+        return DiffWithUnit(parser);
     const QStringList files = parser.positionalArguments();
     ImageBuffer first{};
     ImageBuffer second{};
@@ -327,8 +347,8 @@ int KelmCli::Diff(QCommandLineParser &parser)
         return status;
     if (const int status = LoadFile(files[1], second))
         return status;
-    const ConfigListing a = ConfigListingText::List(first, Lists(), QLocale());
-    const ConfigListing b = ConfigListingText::List(second, Lists(), QLocale());
+    const ConfigListing a = ConfigListingText::List(first, Lists(), QLocale(), OriginOpened);
+    const ConfigListing b = ConfigListingText::List(second, Lists(), QLocale(), OriginOpened);
     int status = ExitStatus::Ok;
     for (const ListedField &field : a.fields) {
         const ListedField *other = b.Find(field.key);
@@ -390,8 +410,10 @@ int KelmCli::Read(QCommandLineParser &parser)
     ConsoleReporter reporter(m_out, m_err, Lists());
     reporter.SetQuiet(json);
     DeviceCommands commands(link, reporter, DataDirectory());
+    UseServiceLog(commands, output);
     KelmData data;
     const int result = commands.ReadFromDevice(data);
+    ReportServiceLog(commands);
     // The image is taken even when a value or the CRC is wrong.
     const bool taken = result == 0 || result == 11434 || result == 11418;
     if (!taken)
@@ -405,7 +427,7 @@ int KelmCli::Read(QCommandLineParser &parser)
             m_out << TextTable::Text(11415) << QStringLiteral(": ") << output << Qt::endl;
     }
     if (output.isEmpty() || json)
-        PrintListing(data.EditedImage, json, link.PortName(), false);
+        PrintListing(data.EditedImage, OriginReadFromUnit, json, link.PortName(), false);
     return DeviceStatus(result, link);
 }
 
@@ -427,9 +449,11 @@ int KelmCli::Write(QCommandLineParser &parser, bool restore)
     PrepareLink(link, parser);
     ConsoleReporter reporter(m_out, m_err, Lists());
     DeviceCommands commands(link, reporter, DataDirectory());
+    UseServiceLog(commands, QFileInfo(fileName).absoluteFilePath());
     data.ConfigOrigin = OriginWrittenToUnit;
     const int result = restore ? commands.RestoreToDevice(data)
                                : commands.WriteToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] == 1);
+    ReportServiceLog(commands);
     if (!commands.LastBackup().isEmpty())
         m_out << TextTable::Format(11657, {commands.LastBackup()}) << Qt::endl;
     return DeviceStatus(result, link);
@@ -458,8 +482,10 @@ int KelmCli::Codes(QCommandLineParser &parser)
     KelmLink link;
     PrepareLink(link, parser);
     DeviceCommands commands(link, reporter, DataDirectory());
+    UseServiceLog(commands, QString());
     KelmData data;
     const int result = commands.ChangeDeviceRadioCodes(data);
+    ReportServiceLog(commands);
     if (result == DeviceCommands::Aborted) {
         for (int i = 0; i < RadioCodeCount; ++i)
             m_out << TextTable::Text(RadioCodeLabels[i]) << QStringLiteral(": ") << reporter.OldRadioCodes()[i]
@@ -516,11 +542,11 @@ int KelmCli::Dst(QCommandLineParser &parser)
     ImageBuffer block{};
     FillDstBlock(block, lists.Ini(), lists.Codes(regions), row, year);
     const QLocale locale;
-    for (const DstYear &dst : ConfigListingText::DstYears(block)) {
+    for (const DstYear &dst : FieldForm::DstYears(block)) {
         if (!dst.start.isValid() && !dst.stop.isValid())
             continue;
-        m_out << dst.year << QStringLiteral(": ") << ConfigListingText::DateTimeText(dst.start, locale)
-              << QStringLiteral(" - ") << ConfigListingText::DateTimeText(dst.stop, locale) << QLatin1Char('\n');
+        m_out << dst.year << QStringLiteral(": ") << FieldForm::DateTimeText(dst.start, locale)
+              << QStringLiteral(" - ") << FieldForm::DateTimeText(dst.stop, locale) << QLatin1Char('\n');
     }
     return ExitStatus::Ok;
 }

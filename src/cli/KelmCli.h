@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ServiceLog.h"
 #include "ValueLists.h"
 
 #include <QCommandLineParser>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class KelmLink;
+class ServiceLog;
 
 // The kelm command: one subcommand per run, each a thin front to the model
 // and the device sequences the window uses. Run returns the exit status.
@@ -33,6 +35,13 @@ private:
     int Codes(QCommandLineParser &parser);
     int QevVersion(QCommandLineParser &parser);
     int Dst(QCommandLineParser &parser);
+    // The comparison with the unit and the service log (KelmCliUnit.cpp).
+    int DiffWithUnit(QCommandLineParser &parser);
+    int History(QCommandLineParser &parser);
+    // The device command adds its record to the service log; afterwards a
+    // log that could not be written, or was started anew, is named on stderr.
+    void UseServiceLog(class DeviceCommands &commands, const QString &configFile);
+    void ReportServiceLog(const class DeviceCommands &commands);
 
     // Parses the subcommand's own arguments; false with the exit status set
     // when the run ends here (an error, or --help).
@@ -46,8 +55,9 @@ private:
     const ValueLists &Lists();
     // Reads a configuration file the way the window opens one; 0 or the exit status.
     int LoadFile(const QString &fileName, ImageBuffer &image);
-    // problems: also list what the window would refuse (a read has reported it already).
-    void PrintListing(const ImageBuffer &image, bool json, const QString &source, bool problems);
+    // origin: a file's or the unit's, for the clock. problems: also list what
+    // the window would refuse (a read has reported it already).
+    void PrintListing(const ImageBuffer &image, int origin, bool json, const QString &source, bool problems);
     int ListingStatus(const ImageBuffer &image);
     void PrepareLink(KelmLink &link, const QCommandLineParser &parser);
     // The exit status of a device command's result, with a word on a port
@@ -59,4 +69,5 @@ private:
     QString m_valuesFile;
     QString m_dataDirectory;
     std::unique_ptr<ValueLists> m_lists;
+    std::unique_ptr<class ServiceLog> m_serviceLog;
 };

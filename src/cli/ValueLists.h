@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CodeList.h"
+#include "FieldForm.h"
 #include "Fields.h"
 #include "KelmIni.h"
 
@@ -9,14 +10,16 @@
 
 // The three value lists of "Values.ini" as the window fills them: the device
 // code and the name of every row.
-class ValueLists
+class ValueLists : public FieldLists
 {
 public:
     ValueLists();
 
     // Fills the lists from the file; rows stay empty for a missing file.
     void Load(const QString &valuesFile);
-    const KelmIni &Ini() const { return m_ini; }
+    const KelmIni &Ini() const override { return m_ini; }
+    const CodeList &Codes(const FieldInfo &field) const override { return Codes(field.list); }
+    QString RowName(const FieldInfo &field, int row) const override { return Names(field.list).value(row); }
 
     const CodeList &Codes(ValueList list) const;
     const QStringList &Names(ValueList list) const;

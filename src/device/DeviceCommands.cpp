@@ -105,7 +105,7 @@ int DeviceCommands::WriteRange(const ImageBuffer &image, int first, int last)
     return result;
 }
 
-int DeviceCommands::ReadFromDevice(KelmData &data)
+int DeviceCommands::ReadUnit(KelmData &data)
 {
     if (const int failed = Connect(11304))
         return failed;
@@ -113,8 +113,10 @@ int DeviceCommands::ReadFromDevice(KelmData &data)
     BeginProgress(BlockCount(Addr::FactoryAreaFirst, Addr::FactoryAreaLast) + BlockCount(0, ImageSize - 1));
     if (ReadRange(data.ReadBackImage, Addr::FactoryAreaFirst, Addr::FactoryAreaLast) != KelmLink::Success)
         return Fail(11408);
+    SeenFactory(data.ReadBackImage);
     if (ReadRange(data.ReadBackImage, 0, ImageSize - 1) != KelmLink::Success)
         return Fail(11306);
+    m_record.crcBefore = m_record.crcAfter = data.ReadBackImage[Addr::Crc];
     m_reporter.Progress(0, 0);
     m_reporter.BusyCursor(false);
 
@@ -149,14 +151,41 @@ int DeviceCommands::ReadFromDevice(KelmData &data)
     return result;
 }
 
+int DeviceCommands::ReadUnitForComparison(ImageBuffer &unit)
+{
+    if (const int failed = Connect(11304))
+        return failed;
+    BeginProgress(BlockCount(Addr::FactoryAreaFirst, Addr::FactoryAreaLast) + BlockCount(0, ImageSize - 1));
+    if (ReadRange(unit, Addr::FactoryAreaFirst, Addr::FactoryAreaLast) != KelmLink::Success)
+        return Fail(11408);
+    SeenFactory(unit);
+    if (ReadRange(unit, 0, ImageSize - 1) != KelmLink::Success)
+        return Fail(11306);
+    m_record.crcBefore = m_record.crcAfter = unit[Addr::Crc];
+    Finish();
+    if (!KelmData::HasKelmProductType(unit)) {
+        m_reporter.StatusText(QString());
+        m_reporter.Message(Kind::Error, 11431);
+        return 11431;
+    }
+    m_reporter.StatusText(QString());
+    if (!KelmData::CheckImageCrc(unit)) {
+        m_reporter.Message(Kind::Error, 11434);
+        return 11434;
+    }
+    return 0;
+}
+
 int DeviceCommands::WriteToDevice(KelmData &data, bool timeScheduleChecked)
 {
-    return WriteImage(data, WriteMode::Configure, timeScheduleChecked);
+    BeginRecord("write");
+    return Logged(WriteImage(data, WriteMode::Configure, timeScheduleChecked));
 }
 
 int DeviceCommands::RestoreToDevice(KelmData &data)
 {
-    return WriteImage(data, WriteMode::Restore, data.EditedImage[Addr::TimeScheduleEnabled] != 0);
+    BeginRecord("restore");
+    return Logged(WriteImage(data, WriteMode::Restore, data.EditedImage[Addr::TimeScheduleEnabled] != 0));
 }
 
 int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeScheduleChecked)
@@ -171,6 +200,7 @@ int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeSchedule
     if (ReadRange(unit, 0, HeadLast) != KelmLink::Success
         || ReadRange(unit, Addr::FactoryAreaFirst, Addr::FactoryAreaLast) != KelmLink::Success)
         return Fail(11408);
+    SeenFactory(unit);
     if (!KelmData::HasKelmProductType(unit)) {
         Finish();
         m_reporter.StatusText(QString());
@@ -223,6 +253,7 @@ int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeSchedule
         return failed;
 
     image[Addr::Crc] = KelmData::ImageCrc(image);
+    m_record.imageWritten = QByteArray(reinterpret_cast<const char *>(image.data()), ImageSize);
     int failures = 0;
     if (headFirst >= 0)
         failures += WriteRange(image, headFirst, headLast) != KelmLink::Success;
@@ -236,6 +267,7 @@ int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeSchedule
     BeginProgress(BlockCount(0, ImageSize - 1));
     if (ReadRange(unit, 0, ImageSize - 1) != KelmLink::Success)
         return Fail(11406);
+    m_record.crcAfter = unit[Addr::Crc];
     if (!data.CompareWithReadBack(0, Addr::Crc)
         || !data.CompareWithReadBack(Addr::ClockStampFirst, Addr::ClockStampLast))
         return Fail(11406);
@@ -251,7 +283,7 @@ int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeSchedule
     return 0;
 }
 
-int DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
+int DeviceCommands::ChangeRadioCodes(KelmData &data)
 {
     m_lastBackup.clear();
     ImageBuffer unit{};
@@ -262,6 +294,10 @@ int DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
         if (ReadRange(unit, Addr::FactoryAreaFirst, Addr::FactoryAreaFirst) != KelmLink::Success)
             return Fail(11408);
         readGood = ReadRange(unit, 0, ImageSize - 1) == KelmLink::Success;
+        if (readGood) {
+            SeenFactory(unit);
+            m_record.crcBefore = unit[Addr::Crc];
+        }
         if (readGood && !KelmData::HasKelmProductType(unit)) {
             Finish();
             m_reporter.StatusText(QString());
@@ -293,6 +329,7 @@ int DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
         std::copy(unit.begin() + Addr::DoorClosedRadioCode, unit.begin() + Addr::InputClosedRadioCode,
                   unit.begin() + AddrVersion1::DoorClosedRadioCodeCopy);
     unit[Addr::Crc] = KelmData::ImageCrc(unit);
+    m_record.imageWritten = QByteArray(reinterpret_cast<const char *>(unit.data()), ImageSize);
 
     BeginProgress(BlockCount(0, HeadLast) + BlockCount(Addr::Crc, Addr::Crc) + BlockCount(0, HeadLast));
     if (WriteRange(unit, 0, HeadLast) != KelmLink::Success || WriteRange(unit, Addr::Crc, Addr::Crc) != KelmLink::Success)
@@ -302,6 +339,8 @@ int DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
     Finish();
     if (!KelmData::CompareImages(data.ReadBackImage, unit, 0, HeadLast))
         return Fail(11406);
+    // The CRC byte is not read back: the unit took it without complaint.
+    m_record.crcAfter = unit[Addr::Crc];
     m_reporter.StatusText(TextTable::Text(11403));
     m_reporter.Message(Kind::Information, 11404);
     return 0;
@@ -312,6 +351,7 @@ int DeviceCommands::BackUpUnit()
     ImageBuffer unitImage{};
     if (ReadRange(unitImage, 0, ImageSize - 1) != KelmLink::Success)
         return Fail(11408);
+    m_record.crcBefore = unitImage[Addr::Crc];
     return SaveBackup(unitImage);
 }
 
@@ -335,4 +375,48 @@ int DeviceCommands::SaveBackup(const ImageBuffer &image)
     }
     m_lastBackup = path;
     return 0;
+}
+
+void DeviceCommands::SetServiceLog(ServiceLog *log, const QString &configFile)
+{
+    m_log = log;
+    m_configFile = configFile;
+}
+
+int DeviceCommands::ReadFromDevice(KelmData &data)
+{
+    BeginRecord("read");
+    return Logged(ReadUnit(data));
+}
+
+int DeviceCommands::ReadForComparison(ImageBuffer &unit)
+{
+    BeginRecord("compare");
+    return Logged(ReadUnitForComparison(unit));
+}
+
+int DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
+{
+    BeginRecord("codes");
+    return Logged(ChangeRadioCodes(data));
+}
+
+void DeviceCommands::BeginRecord(const char *command)
+{
+    m_record = ServiceRecord();
+    m_record.command = QLatin1String(command);
+    m_logProblem.clear();
+}
+
+int DeviceCommands::Logged(int result)
+{
+    if (!m_log)
+        return result;
+    m_record.time = m_now();
+    m_record.result = result;
+    m_record.configFile = m_configFile;
+    m_record.backupPath = m_lastBackup;
+    if (!m_log->Add(m_record))
+        m_logProblem = TextTable::Format(11698, {m_log->LastError()});
+    return result;
 }

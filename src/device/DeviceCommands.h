@@ -2,6 +2,7 @@
 
 #include "DeviceReporter.h"
 #include "KelmData.h"
+#include "ServiceLog.h"
 
 #include <QDateTime>
 #include <QString>
@@ -24,7 +25,14 @@ public:
     // dataDirectory: the folder that holds Backups/ (the program data directory).
     DeviceCommands(KelmLink &link, DeviceReporter &reporter, const QString &dataDirectory);
 
-    // The clock used for backup names; local time unless a test sets one.
+    // Every command from now on adds its record to log (nullptr: none), with
+    // the configuration file it works with (empty for none).
+    void SetServiceLog(ServiceLog *log, const QString &configFile = QString());
+    // Why the last command's record could not be written; empty when it was
+    // (or no log is kept).
+    QString ServiceLogProblem() const { return m_logProblem; }
+
+    // The clock used for backup names and the log; local time unless a test sets one.
     void SetClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
     // Reads the unit into data.ReadBackImage and, when its product type is
@@ -42,6 +50,12 @@ public:
     // written; only the factory area comes from the unit.
     int RestoreToDevice(KelmData &data);
 
+    // Reads the whole unit into `unit` with the checks of ReadFromDevice, for a
+    // comparison: nothing is shown and nothing of the window changes. 0, 11434
+    // when the unit's CRC is wrong (reported; the image is read all the same),
+    // or the failure.
+    int ReadForComparison(ImageBuffer &unit);
+
     // Changes the unit's five radio codes in the unit's own image; of data,
     // only ReadBackImage (bytes 0..13) is used, for the verification.
     int ChangeDeviceRadioCodes(KelmData &data);
@@ -53,6 +67,16 @@ public:
 
 private:
     enum class WriteMode { Configure, Restore };
+
+    int ReadUnit(KelmData &data);
+    int ReadUnitForComparison(ImageBuffer &unit);
+    int ChangeRadioCodes(KelmData &data);
+    // The record of the command about to run, and its end: the record is
+    // completed and logged, and the result passed on.
+    void BeginRecord(const char *command);
+    int Logged(int result);
+    // What the command learnt of the unit: its factory area, its CRC byte.
+    void SeenFactory(const ImageBuffer &unit) { m_record.TakeUnit(unit); }
 
     int WriteImage(KelmData &data, WriteMode mode, bool timeScheduleChecked);
     // A failure that ends a command: link closed, cursor back, then the text
@@ -77,6 +101,10 @@ private:
     QString m_dataDirectory;
     std::function<QDateTime()> m_now;
     QString m_lastBackup;
+    ServiceLog *m_log = nullptr;
+    QString m_configFile;
+    ServiceRecord m_record;
+    QString m_logProblem;
     int m_blocksDone = 0;
     int m_blocksTotal = 0;
 };

@@ -123,6 +123,8 @@ void TfrmMain::ConnectMenus()
     connect(ui->mnuComWriteToDevice, &QAction::triggered, this, &TfrmMain::mnuComWriteToDeviceClick);
     connect(ui->mnuComChangeDeviceRadioCodes, &QAction::triggered, this,
             &TfrmMain::mnuComChangeDeviceRadioCodesClick);
+    connect(ui->mnuComCompareWithDevice, &QAction::triggered, this, &TfrmMain::mnuComCompareWithDeviceClick);
+    connect(ui->mnuFileHistory, &QAction::triggered, this, &TfrmMain::mnuFileHistoryClick);
     connect(ui->mnuHelpAbout, &QAction::triggered, this, &TfrmMain::mnuHelpAboutClick);
 }
 
@@ -161,6 +163,8 @@ void TfrmMain::SetTexts()
     ui->mnuComReadFromDevice->setText(TextTable::Text(10109));
     ui->mnuComWriteToDevice->setText(TextTable::Text(10110));
     ui->mnuComChangeDeviceRadioCodes->setText(TextTable::Text(10111));
+    ui->mnuComCompareWithDevice->setText(TextTable::Text(11680));
+    ui->mnuFileHistory->setText(TextTable::Text(11681));
     ui->mnuHelp->setTitle(TextTable::Text(10112));
     ui->mnuHelpAbout->setText(TextTable::Text(10113));
     ui->gbxInputs->setTitle(TextTable::Text(11101));

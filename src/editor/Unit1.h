@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CodeList.h"
+#include "FieldForm.h"
+#include "ServiceLog.h"
 #include "KelmData.h"
 #include "KelmIni.h"
 #include "UserPrompt.h"
@@ -9,6 +11,7 @@
 #include <QRect>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -74,6 +77,8 @@ public:
     void mnuComReadFromDeviceClick();
     void mnuComWriteToDeviceClick();
     void mnuComChangeDeviceRadioCodesClick();
+    void mnuComCompareWithDeviceClick();
+    void mnuFileHistoryClick();
     void mnuHelpAboutClick();
 
 protected:
@@ -125,9 +130,15 @@ public:
 
 private:
     void ConnectFieldRules();
+    class WindowLists;
+    mutable std::unique_ptr<FieldLists> windowLists;
     QWidget *FieldControl(const char *objectName) const;
     const CodeList &ListCodes(const char *listControl) const;
-    void ShowProductionDate(const ImageBuffer &image);
+    // The value lists of the drop-down lists, for the transfers.
+    const FieldLists &Lists() const;
+    // What the controls of the transfer out of the window hold.
+    std::vector<FieldShown> ControlContents() const;
+    void ShowProductionDate(const QString &text);
     void ScheduleFieldChange(QObject *Sender, int message);
     // End of field transfer and editing rules
 
@@ -153,6 +164,14 @@ public:
     // made on first use when none was given.
     void SetSelectDirectoryForm(class TfrmSelectDirectory *form);
     class TfrmSelectDirectory &SelectDirectoryForm();
+    // The dialogs of the comparison with the unit and of the service log;
+    // made on first use when none was given.
+    void SetCompareForm(class TfrmCompare *form);
+    void SetHistoryForm(class TfrmHistory *form);
+
+    // The Open command for a file already chosen: its checks, name, origin,
+    // title and messages.
+    void OpenFile(const QString &chosen);
 
     void UpdateTitle();
     void HandleDroppedFiles(const QStringList &paths);
@@ -163,6 +182,10 @@ protected:
 
 private:
     class TfrmSelectDirectory *selectDirectoryForm = nullptr;
+    class TfrmCompare *compareForm = nullptr;
+    class TfrmHistory *historyForm = nullptr;
+    class TfrmCompare &CompareForm();
+    class TfrmHistory &HistoryForm();
     QString DialogStartFolder() const;
     void ShowConversionMessage(const ImageBuffer &image, int address, const QString &fieldName);
     // Takes a file that passed its load checks: name, origin, title, the
@@ -191,6 +214,15 @@ private:
     class TfrmWriteRadioCodes &WriteRadioCodesForm();
     class QProgressBar &DeviceProgressBar();
     std::shared_ptr<class KelmLink> deviceLink;
+    // The service log every device command of the window adds to.
+    std::unique_ptr<ServiceLog> serviceLog;
+    ServiceLog &ServiceLogOf();
+    // The log the device commands add to; none for the simulated unit of --demo.
+    ServiceLog *CommandLog();
+    bool logDeviceCommands = true;
+    // After a command: a log that could not be written is named in the
+    // status bar, a damaged one that was started anew in a message.
+    void ReportServiceLog(const class DeviceCommands &commands);
     class TfrmWriteRadioCodes *writeRadioCodesForm = nullptr;
     class QProgressBar *sbProgress = nullptr;
     bool deviceCommandRunning = false;

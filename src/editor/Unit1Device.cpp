@@ -1,6 +1,9 @@
 #include "Unit1.h"
 
+#include "CompareDialog.h"
 #include "DeviceCommands.h"
+#include "FieldCompare.h"
+#include "ServiceLog.h"
 #include "KelmLink.h"
 #include "RadioCodes.h"
 #include "TextTable.h"
@@ -199,9 +202,32 @@ TfrmWriteRadioCodes &TfrmMain::WriteRadioCodesForm()
 
 void TfrmMain::ShowSimulatedUnit(const QString &devicePath)
 {
+    // A simulated unit is no unit serviced: its commands stay out of the log.
+    logDeviceCommands = false;
     auto *label = new QLabel(TextTable::Format(11664, {devicePath}), ui->sbStatus);
     label->setObjectName(QStringLiteral("sbSimulatedUnit"));
     ui->sbStatus->addPermanentWidget(label);
+}
+
+ServiceLog *TfrmMain::CommandLog()
+{
+    // Without its data folder (set up at creation) the window has nowhere to log.
+    return logDeviceCommands && !ProgramDataDirectory.isEmpty() ? &ServiceLogOf() : nullptr;
+}
+
+ServiceLog &TfrmMain::ServiceLogOf()
+{
+    if (!serviceLog)
+        serviceLog = std::make_unique<ServiceLog>(ProgramDataDirectory);
+    return *serviceLog;
+}
+
+void TfrmMain::ReportServiceLog(const DeviceCommands &commands)
+{
+    if (const QString notice = ServiceLogOf().TakeNotice(); !notice.isEmpty())
+        Prompt().MessageText(UserPrompt::Kind::Information, notice);
+    if (!commands.ServiceLogProblem().isEmpty())
+        SetStatusText(commands.ServiceLogProblem());
 }
 
 void TfrmMain::mnuComReadFromDeviceClick()
@@ -212,7 +238,10 @@ void TfrmMain::mnuComReadFromDeviceClick()
     mnuFileNewClick();
     KelmLink &link = DeviceLink();
     DeviceWindowReporter reporter(*this);
-    DeviceCommands(link, reporter, ProgramDataDirectory).ReadFromDevice(KelmData);
+    DeviceCommands commands(link, reporter, ProgramDataDirectory);
+    commands.SetServiceLog(CommandLog());
+    commands.ReadFromDevice(KelmData);
+    ReportServiceLog(commands);
 }
 
 void TfrmMain::mnuComWriteToDeviceClick()
@@ -229,8 +258,10 @@ void TfrmMain::mnuComWriteToDeviceClick()
     }
     KelmLink &link = DeviceLink();
     DeviceWindowReporter reporter(*this);
-    DeviceCommands(link, reporter, ProgramDataDirectory)
-        .WriteToDevice(KelmData, ui->cbEnableTimeSchedule->isChecked());
+    DeviceCommands commands(link, reporter, ProgramDataDirectory);
+    commands.SetServiceLog(CommandLog(), KelmData.CurrentFileName);
+    commands.WriteToDevice(KelmData, ui->cbEnableTimeSchedule->isChecked());
+    ReportServiceLog(commands);
 }
 
 void TfrmMain::mnuComChangeDeviceRadioCodesClick()
@@ -240,5 +271,37 @@ void TfrmMain::mnuComChangeDeviceRadioCodesClick()
     const RunningCommand running(deviceCommandRunning);
     KelmLink &link = DeviceLink();
     DeviceWindowReporter reporter(*this);
-    DeviceCommands(link, reporter, ProgramDataDirectory).ChangeDeviceRadioCodes(KelmData);
+    DeviceCommands commands(link, reporter, ProgramDataDirectory);
+    commands.SetServiceLog(CommandLog());
+    commands.ChangeDeviceRadioCodes(KelmData);
+    ReportServiceLog(commands);
+}
+
+void TfrmMain::mnuComCompareWithDeviceClick()
+{
+    if (deviceCommandRunning)
+        return;
+    const RunningCommand running(deviceCommandRunning);
+    // The window packed as a write would pack it, into a copy: the edited
+    // image, the clock and everything else of the window stay as they are.
+    ImageBuffer packed = KelmData.EditedImage;
+    QString fieldContent;
+    QString fieldName;
+    if (ControlsToImage(packed, OriginSaved, fieldContent, fieldName) >= 0) {
+        Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
+        return;
+    }
+    ImageBuffer unit{};
+    int result = 0;
+    {
+        DeviceWindowReporter reporter(*this);
+        DeviceCommands commands(DeviceLink(), reporter, ProgramDataDirectory);
+        commands.SetServiceLog(CommandLog(), KelmData.CurrentFileName);
+        result = commands.ReadForComparison(unit);
+        ReportServiceLog(commands);
+    }
+    // A wrong CRC has been reported; the fields are compared all the same.
+    if (result != 0 && result != 11434)
+        return;
+    CompareForm().ShowDifferences(FieldCompare::Differences(packed, unit, Lists(), QLocale()));
 }

@@ -1,6 +1,8 @@
 #include "Unit1.h"
 
 #include "CommandLine.h"
+#include "CompareDialog.h"
+#include "HistoryDialog.h"
 #include "ConfigFile.h"
 #include "DataSetup.h"
 #include "KelmLink.h"
@@ -50,6 +52,46 @@ TfrmSelectDirectory &TfrmMain::SelectDirectoryForm()
         selectDirectoryForm = new TfrmSelectDirectory(this);
     selectDirectoryForm->SetPrompt(PromptForDialogs());
     return *selectDirectoryForm;
+}
+
+void TfrmMain::SetCompareForm(TfrmCompare *form)
+{
+    compareForm = form;
+}
+
+TfrmCompare &TfrmMain::CompareForm()
+{
+    if (!compareForm)
+        compareForm = new TfrmCompare(this);
+    return *compareForm;
+}
+
+void TfrmMain::SetHistoryForm(TfrmHistory *form)
+{
+    historyForm = form;
+}
+
+TfrmHistory &TfrmMain::HistoryForm()
+{
+    if (!historyForm)
+        historyForm = new TfrmHistory(this);
+    return *historyForm;
+}
+
+void TfrmMain::mnuFileHistoryClick()
+{
+    std::vector<ServiceRecord> records;
+    ServiceLog &log = ServiceLogOf();
+    const bool read = log.Records(records);
+    if (const QString notice = log.TakeNotice(); !notice.isEmpty())
+        Prompt().MessageText(UserPrompt::Kind::Information, notice);
+    if (!read) {
+        Prompt().MessageText(UserPrompt::Kind::Error, log.LastError());
+        return;
+    }
+    const QString backup = HistoryForm().Ask(records);
+    if (!backup.isEmpty())
+        OpenFile(backup);
 }
 
 void TfrmMain::FormCreate(const QString &programFolder, const QStringList &arguments)
@@ -131,6 +173,11 @@ void TfrmMain::mnuFileOpenClick()
     const QString chosen = Prompt().OpenFileName(TextTable::Text(11302), DialogStartFolder(), OpenSaveFilter());
     if (chosen.isEmpty())
         return;
+    OpenFile(chosen);
+}
+
+void TfrmMain::OpenFile(const QString &chosen)
+{
     const QString fileName = KelmFileName::WithDefaultExtension(chosen);
     if (int refused = ConfigFile::LoadOpened(fileName, KelmData.ReadBackImage)) {
         const QStringList args = refused == 11441 ? QStringList{fileName} : QStringList{};

@@ -1,9 +1,8 @@
 #include "Unit1.h"
 
 #include "CodeList.h"
-#include "DstRule.h"
+#include "FieldForm.h"
 #include "Fields.h"
-#include "KelmData.h"
 #include "ui_frmMain.h"
 
 #include <QCheckBox>
@@ -14,14 +13,36 @@
 
 #include <algorithm>
 
-namespace {
-const QString NoClock = QStringLiteral("---");
-const QString NotANumberContent = QStringLiteral(" ");
-}
+// The value lists as the window's drop-down lists hold them.
+class TfrmMain::WindowLists final : public FieldLists
+{
+public:
+    explicit WindowLists(const TfrmMain &window) : window(window) {}
+
+    const CodeList &Codes(const FieldInfo &field) const override { return window.ListCodes(field.control); }
+
+    QString RowName(const FieldInfo &field, int row) const override
+    {
+        const auto *list = qobject_cast<const QComboBox *>(window.FieldControl(field.control));
+        return list ? list->itemText(row) : QString();
+    }
+
+    const ::KelmIni &Ini() const override { return window.KelmIni; }
+
+private:
+    const TfrmMain &window;
+};
 
 QWidget *TfrmMain::FieldControl(const char *objectName) const
 {
     return findChild<QWidget *>(QLatin1String(objectName));
+}
+
+const FieldLists &TfrmMain::Lists() const
+{
+    if (!windowLists)
+        windowLists = std::make_unique<WindowLists>(*this);
+    return *windowLists;
 }
 
 const CodeList &TfrmMain::ListCodes(const char *listControl) const
@@ -42,79 +63,42 @@ const CodeList &TfrmMain::ListCodes(const char *listControl) const
 
 int TfrmMain::ImageToControls(const ImageBuffer &image, int origin, QString &FieldName)
 {
-    int result = -1;
-    const auto fail = [&](const FieldInfo &field) {
-        result = field.address;
-        FieldName = Fields::FieldName(field);
-    };
-    for (const FieldInfo *field : Fields::StepsIn()) {
-        const int address = field->address;
-        QWidget *control = FieldControl(field->control);
-        auto *edit = qobject_cast<QLineEdit *>(control);
-        switch (field->encoding) {
+    std::vector<FieldShown> shown;
+    const int result = FieldForm::Decode(image, origin, Lists(), QLocale(), shown, FieldName);
+    // Each control in the transfer's order: putting a text in runs the field's
+    // change check, ticking a box its click handler, as typing would.
+    for (const FieldShown &entry : shown) {
+        QWidget *control = FieldControl(entry.field->control);
+        switch (entry.field->encoding) {
         case FieldEncoding::Flag:
-            qobject_cast<QCheckBox *>(control)->setChecked(image[address] == 1);
+            qobject_cast<QCheckBox *>(control)->setChecked(entry.checked);
             // The peek box's handler has just enabled or disabled its fields;
             // let the window catch up once, as the transfer always has.
-            if (address == Addr::PeekFunctionEnabled)
+            if (entry.field->address == Addr::PeekFunctionEnabled)
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             break;
-        case FieldEncoding::RadioCode:
-            edit->setText(::KelmData::RadioCodeToText(image[address], image[address + 1]));
-            break;
-        case FieldEncoding::ListCode: {
-            const int row = ListCodes(field->control).RowOfCode(image[address]);
-            qobject_cast<QComboBox *>(control)->setCurrentIndex(row);
-            if (row < 0 && field->checked)
-                fail(*field);
-            break;
-        }
-        case FieldEncoding::Byte:
-        case FieldEncoding::Word: {
-            const int value = field->encoding == FieldEncoding::Word ? ::KelmData::ReadWord(image, address)
-                                                                     : image[address];
-            edit->setText(QString::number(value));
-            if (field->checked && value > field->limit)
-                fail(*field);
-            break;
-        }
-        case FieldEncoding::Tenths:
-            edit->setText(FieldValues::BatteryLimitToText(image[address], QLocale()));
-            if (field->checked && image[address] > field->limit)
-                fail(*field);
-            break;
-        case FieldEncoding::ScheduleTime:
-            edit->setText(FieldValues::ScheduleByteToText(image[address]));
+        case FieldEncoding::ListCode:
+            qobject_cast<QComboBox *>(control)->setCurrentIndex(entry.row);
             break;
         case FieldEncoding::ProductionDate:
-            ShowProductionDate(image);
-            break;
-        case FieldEncoding::ProgramVersion:
-            edit->setText(::KelmData::ProgramVersionText(image));
-            break;
-        case FieldEncoding::SerialNumber:
-            edit->setText(QString::number(::KelmData::SerialNumber(image)));
+            ShowProductionDate(entry.text);
             break;
         case FieldEncoding::ClockStamp:
-            if (origin == OriginNew || origin == OriginOpened) {
-                edit->setText(NoClock);
-                qobject_cast<QLineEdit *>(FieldControl(field->secondControl))->setText(NoClock);
-            } else if (origin == OriginReadFromUnit) {
-                ShowUnitClock(image);
-            }
+            qobject_cast<QLineEdit *>(control)->setText(entry.text);
+            qobject_cast<QLineEdit *>(FieldControl(entry.field->secondControl))->setText(entry.secondText);
             break;
-        case FieldEncoding::Hidden:
+        default:
+            qobject_cast<QLineEdit *>(control)->setText(entry.text);
             break;
         }
     }
     return result;
 }
 
-void TfrmMain::ShowProductionDate(const ImageBuffer &image)
+void TfrmMain::ShowProductionDate(const QString &text)
 {
-    const QDate date = ::KelmData::ProductionDate(image);
     QLineEdit *field = ui->edtProductionDate;
-    field->setText(date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : NoClock);
+    field->setText(text);
     // A long short-date format may need more than the product fields' width:
     // the field grows to its text, but never out of its group box.
     const int width = ui->edtSerialNumber->width();
@@ -125,85 +109,33 @@ void TfrmMain::ShowProductionDate(const ImageBuffer &image)
 
 void TfrmMain::ShowUnitClock(const ImageBuffer &image)
 {
-    const QDateTime clock = ::KelmData::UnitClock(image);
-    if (image[Addr::TimeScheduleEnabled] != 1 || !clock.isValid()) {
-        ui->edtDate->setText(NoClock);
-        ui->edtTime->setText(NoClock);
-        return;
+    QString date;
+    QString time;
+    FieldForm::UnitClockTexts(image, QLocale(), date, time);
+    ui->edtDate->setText(date);
+    ui->edtTime->setText(time);
+}
+
+std::vector<FieldShown> TfrmMain::ControlContents() const
+{
+    std::vector<FieldShown> shown;
+    for (const FieldInfo *field : Fields::StepsOut()) {
+        QWidget *control = FieldControl(field->control);
+        FieldShown entry;
+        entry.field = field;
+        if (const auto *box = qobject_cast<const QCheckBox *>(control))
+            entry.checked = box->isChecked();
+        else if (const auto *list = qobject_cast<const QComboBox *>(control))
+            entry.row = list->currentIndex();
+        else if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+            entry.text = edit->text();
+        shown.push_back(entry);
     }
-    ui->edtDate->setText(QLocale().toString(clock.date(), QLocale::ShortFormat));
-    ui->edtTime->setText(clock.time().toString(QStringLiteral("hh:mm")));
+    return shown;
 }
 
 int TfrmMain::ControlsToImage(ImageBuffer &image, int origin, QString &FieldContent, QString &FieldName)
 {
-    int result = -1;
-    const auto fail = [&](const FieldInfo &field, const QString &content) {
-        result = field.address;
-        FieldName = Fields::FieldName(field);
-        FieldContent = content;
-    };
-    for (const FieldInfo *field : Fields::StepsOut()) {
-        const int address = field->address;
-        QWidget *control = FieldControl(field->control);
-        const auto *edit = qobject_cast<const QLineEdit *>(control);
-        switch (field->encoding) {
-        case FieldEncoding::Flag:
-            image[address] = qobject_cast<QCheckBox *>(control)->isChecked() ? 1 : 0;
-            break;
-        case FieldEncoding::RadioCode:
-            ::KelmData::TextToRadioCode(edit->text(), image[address], image[address + 1]);
-            break;
-        case FieldEncoding::ListCode: {
-            const int row = qobject_cast<QComboBox *>(control)->currentIndex();
-            if (row < 0)
-                fail(*field, NotANumberContent);
-            else
-                image[address] = quint8(ListCodes(field->control).CodeOfRow(row));
-            break;
-        }
-        case FieldEncoding::Byte:
-        case FieldEncoding::Word: {
-            int value = 0;
-            if (FieldValues::TextToWholeNumber(edit->text(), field->limit, value) != FieldValues::ParseResult::Ok)
-                fail(*field, edit->text());
-            else if (field->encoding == FieldEncoding::Word)
-                ::KelmData::WriteWord(image, address, quint16(value));
-            else
-                image[address] = quint8(value);
-            break;
-        }
-        case FieldEncoding::Tenths: {
-            quint8 tenths = 0;
-            switch (FieldValues::TextToBatteryLimit(edit->text(), QLocale(), tenths)) {
-            case FieldValues::ParseResult::Ok:
-                image[address] = tenths;
-                break;
-            case FieldValues::ParseResult::OutOfRange:
-                fail(*field, edit->text());
-                break;
-            case FieldValues::ParseResult::NotANumber:
-                fail(*field, NotANumberContent);
-                break;
-            }
-            break;
-        }
-        case FieldEncoding::ScheduleTime:
-            image[address] = FieldValues::ScheduleTextToByte(edit->text());
-            break;
-        case FieldEncoding::ClockStamp:
-            if (origin == OriginWrittenToUnit) {
-                const QDateTime stamped = ::KelmData::StampClock(image, CurrentDateTime());
-                FillDstBlock(image, KelmIni, DaylightSavingRegionCodes, ui->cbbxDaylightSavingTimeRegion->currentIndex(),
-                             stamped.date().year());
-            }
-            break;
-        case FieldEncoding::ProductionDate:
-        case FieldEncoding::ProgramVersion:
-        case FieldEncoding::SerialNumber:
-        case FieldEncoding::Hidden:
-            break;
-        }
-    }
-    return result;
+    const QDateTime now = origin == OriginWrittenToUnit ? CurrentDateTime() : QDateTime();
+    return FieldForm::Encode(ControlContents(), image, origin, Lists(), QLocale(), now, FieldContent, FieldName);
 }

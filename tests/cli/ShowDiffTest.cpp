@@ -168,44 +168,90 @@ TEST_F(CliTest, ShowReportsACrcThatDoesNotMatch)
     EXPECT_TRUE(RefusedFields(listing).isEmpty());
 }
 
-TEST_F(CliTest, ShowDecodesTheDaylightSavingBlockAndClockAsDates)
+TEST_F(CliTest, ShowDecodesTheDaylightSavingBlockAsDates)
 {
     QByteArray memory = ShippedDefault();
-    // Summer time 2026 from day index 87 (29 March) 02:00 to 297 (25 October) 03:00.
+    // Summer time 2026 from day index 87 (29 March) 02:00 to 297 (25 October)
+    // 03:00; the later years keep day index 0, which is 1 January.
     SetByte(memory, Addr::DstFirstYear, 26);
     SetByte(memory, Addr::DstStartHour, 2);
     SetByte(memory, Addr::DstStopHour, 3);
     SetByte(memory, Addr::DstAdjustMinutes, 60);
     SetWord(memory, Addr::DstStartDays, 87);
     SetWord(memory, Addr::DstStopDays, 297);
-    // The unit's clock: 2026, day index 40 (10 February), 13:05, running with the time schedule.
-    SetByte(memory, Addr::TimeScheduleEnabled, 1);
-    SetByte(memory, Addr::ClockYear, 26);
-    SetWord(memory, Addr::ClockDayOfYear, 40);
-    SetByte(memory, Addr::ClockHour, 13);
-    SetByte(memory, Addr::ClockMinute, 5);
     SealCrc(memory);
     const QString file = WriteFile(QStringLiteral("dst.Kelm"), memory);
 
     const KelmRun run = Kelm({QStringLiteral("show"), file});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("Sommartid 2026: 2026-03-29 02:00 - 2026-10-25 03:00\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Sommartid 2027: 2027-01-01 02:00 - 2027-01-01 03:00\n"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("Justering för sommartid (minuter): 60\n")));
-    EXPECT_FALSE(run.out.contains(QStringLiteral("Sommartid 2027")));
-    const QString clockLabel = TextTable::Text(11216) + QStringLiteral(": ");
-    EXPECT_TRUE(run.out.contains(clockLabel + QStringLiteral("2026-02-10 13:05\n"))) << run.out.toStdString();
-    // Without the time schedule the clock stands still: no time is shown.
-    SetByte(memory, Addr::TimeScheduleEnabled, 0);
-    SealCrc(memory);
-    const KelmRun stopped = Kelm({QStringLiteral("show"), WriteFile(QStringLiteral("stopped.Kelm"), memory)});
-    EXPECT_TRUE(stopped.out.contains(clockLabel + QStringLiteral("---\n"))) << stopped.out.toStdString();
 
     const QJsonArray years = JsonOf(Kelm({QStringLiteral("show"), QStringLiteral("--json"), file}))
                                  .value(QStringLiteral("daylightSaving")).toObject().value(QStringLiteral("years")).toArray();
     ASSERT_EQ(years.size(), 16);
     EXPECT_EQ(years[0].toObject().value(QStringLiteral("start")).toString(), QStringLiteral("2026-03-29T02:00"));
     EXPECT_EQ(years[0].toObject().value(QStringLiteral("stop")).toString(), QStringLiteral("2026-10-25T03:00"));
-    EXPECT_EQ(years[1].toObject().value(QStringLiteral("start")).toString(), QString());
+    EXPECT_EQ(years[1].toObject().value(QStringLiteral("start")).toString(), QStringLiteral("2027-01-01T02:00"));
+
+    // Without an adjustment the block holds no summer time at all.
+    SetByte(memory, Addr::DstAdjustMinutes, 0);
+    SealCrc(memory);
+    const KelmRun none = Kelm({QStringLiteral("show"), WriteFile(QStringLiteral("none.Kelm"), memory)});
+    EXPECT_FALSE(none.out.contains(QStringLiteral("Sommartid 20"))) << none.out.toStdString();
+}
+
+// The clock as the window shows it: "---" for a file, the unit's own clock
+// after a read, and that only while the time schedule runs it.
+TEST_F(CliTest, TheUnitsClockIsShownOnlyWhereTheWindowShowsIt)
+{
+    QByteArray memory = UnitMemory();
+    // 2026, day index 40 (10 February), 13:05.
+    SetByte(memory, Addr::TimeScheduleEnabled, 1);
+    SetByte(memory, Addr::ClockYear, 26);
+    SetWord(memory, Addr::ClockDayOfYear, 40);
+    SetByte(memory, Addr::ClockHour, 13);
+    SetByte(memory, Addr::ClockMinute, 5);
+    SealCrc(memory);
+    const QString clockLabel = TextTable::Text(11216) + QStringLiteral(": ");
+
+    const KelmRun file = Kelm({QStringLiteral("show"), WriteFile(QStringLiteral("stamped.Kelm"), memory)});
+    EXPECT_TRUE(file.out.contains(clockLabel + QStringLiteral("---\n"))) << file.out.toStdString();
+
+    StartUnit(memory);
+    const KelmRun read = Kelm(QStringList{QStringLiteral("read")} + Port());
+    EXPECT_EQ(read.status, 0) << read.err.toStdString();
+    EXPECT_TRUE(read.out.contains(clockLabel + QStringLiteral("2026-02-10 13:05\n"))) << read.out.toStdString();
+}
+
+TEST_F(CliTest, AStoppedOrImpossibleUnitClockShowsDashes)
+{
+    struct Case
+    {
+        const char *what;
+        int schedule;
+        int day;
+        int hour;
+    };
+    const Case cases[] = {
+        {"time schedule off", 0, 40, 13},
+        {"day 365 of 2026", 1, 365, 13},
+        {"hour 24", 1, 40, 24},
+    };
+    const QString clockLabel = TextTable::Text(11216) + QStringLiteral(": ");
+    for (const Case &c : cases) {
+        QByteArray memory = UnitMemory();
+        SetByte(memory, Addr::TimeScheduleEnabled, c.schedule);
+        SetByte(memory, Addr::ClockYear, 26);
+        SetWord(memory, Addr::ClockDayOfYear, c.day);
+        SetByte(memory, Addr::ClockHour, c.hour);
+        SealCrc(memory);
+        SimProcess unit;
+        ASSERT_TRUE(unit.Start({QStringLiteral("--image"), WriteFile(QStringLiteral("unit.bin"), memory)}));
+        const KelmRun read = Kelm({QStringLiteral("read"), QStringLiteral("--port"), unit.Port()});
+        EXPECT_TRUE(read.out.contains(clockLabel + QStringLiteral("---\n"))) << c.what << read.out.toStdString();
+    }
 }
 
 TEST_F(CliTest, ShowSpeaksEnglishWithLangEn)

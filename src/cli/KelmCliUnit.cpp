@@ -1,0 +1,151 @@
+#include "KelmCli.h"
+
+#include "ConfigListing.h"
+#include "ConsoleReporter.h"
+#include "DeviceCommands.h"
+#include "ExitStatus.h"
+#include "FieldCompare.h"
+#include "KelmLink.h"
+#include "ServiceLog.h"
+#include "TextTable.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+QJsonValue NumberOrNull(qint64 value)
+{
+    return value < 0 ? QJsonValue() : QJsonValue(value);
+}
+
+QJsonValue TextOrNull(const QString &text)
+{
+    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+}
+
+QString CrcText(int crc)
+{
+    return crc < 0 ? QStringLiteral("-") : KelmData::ByteToHexText(quint8(crc));
+}
+
+QJsonObject RecordJson(const ServiceRecord &record)
+{
+    return QJsonObject{
+        {QStringLiteral("id"), record.id},
+        {QStringLiteral("timeUtc"), record.time.toUTC().toString(Qt::ISODate)},
+        {QStringLiteral("timeLocal"), record.localTime},
+        {QStringLiteral("command"), record.command},
+        {QStringLiteral("result"), record.result},
+        {QStringLiteral("serialNumber"), NumberOrNull(record.serialNumber)},
+        {QStringLiteral("programVersion"), TextOrNull(record.programVersion)},
+        {QStringLiteral("productionDate"), TextOrNull(record.productionDate)},
+        {QStringLiteral("crcBefore"), NumberOrNull(record.crcBefore)},
+        {QStringLiteral("crcAfter"), NumberOrNull(record.crcAfter)},
+        {QStringLiteral("configFile"), TextOrNull(record.configFile)},
+        {QStringLiteral("backupPath"), TextOrNull(record.backupPath)},
+        {QStringLiteral("imageWritten"), TextOrNull(QString::fromLatin1(record.imageWritten.toHex()))},
+    };
+}
+}
+
+void KelmCli::UseServiceLog(DeviceCommands &commands, const QString &configFile)
+{
+    if (!m_serviceLog)
+        m_serviceLog = std::make_unique<ServiceLog>(DataDirectory());
+    commands.SetServiceLog(m_serviceLog.get(), configFile.isEmpty() ? QString() : QFileInfo(configFile).absoluteFilePath());
+}
+
+void KelmCli::ReportServiceLog(const DeviceCommands &commands)
+{
+    if (!m_serviceLog)
+        return;
+    if (const QString notice = m_serviceLog->TakeNotice(); !notice.isEmpty())
+        m_err << notice << Qt::endl;
+    if (!commands.ServiceLogProblem().isEmpty())
+        m_err << commands.ServiceLogProblem() << Qt::endl;
+}
+
+int KelmCli::DiffWithUnit(QCommandLineParser &parser)
+{
+    const QString fileName = parser.positionalArguments().at(0);
+    ImageBuffer packed{};
+    if (const int status = LoadFile(fileName, packed))
+        return status;
+    // The file packed as Write To Device would pack it, without the clock.
+    QString fieldName;
+    QString content;
+    if (ConfigCheck::PackFields(packed, Lists(), fieldName, content) >= 0) {
+        m_err << TextTable::Format(11419, {fieldName, content}) << Qt::endl;
+        return ExitStatus::InvalidConfiguration;
+    }
+    KelmLink link;
+    PrepareLink(link, parser);
+    ConsoleReporter reporter(m_out, m_err, Lists());
+    DeviceCommands commands(link, reporter, DataDirectory());
+    UseServiceLog(commands, fileName);
+    ImageBuffer unit{};
+    const int result = commands.ReadForComparison(unit);
+    ReportServiceLog(commands);
+    // A wrong CRC has been reported; the fields are compared all the same.
+    if (result != 0 && result != 11434)
+        return DeviceStatus(result, link);
+    const std::vector<FieldDifference> differences = FieldCompare::Differences(packed, unit, Lists(), QLocale());
+    for (const FieldDifference &difference : differences) {
+        m_out << difference.label << QStringLiteral(": ") << difference.ours << QStringLiteral(" -> ")
+              << difference.unit;
+        if (difference.notWritten)
+            m_out << QStringLiteral("  [") << TextTable::Text(11686) << QLatin1Char(']');
+        m_out << QLatin1Char('\n');
+    }
+    m_out.flush();
+    if (differences.empty() && result == 0) {
+        m_err << TextTable::Text(11687) << Qt::endl;
+        return ExitStatus::Ok;
+    }
+    return ExitStatus::Differences;
+}
+
+int KelmCli::History(QCommandLineParser &parser)
+{
+    qint64 serial = -1;
+    if (parser.isSet(QStringLiteral("serial"))) {
+        bool isNumber = false;
+        serial = parser.value(QStringLiteral("serial")).toLongLong(&isNumber);
+        if (!isNumber || serial < 0 || serial > 0xFFFFFF)
+            return UsageError(11659, {QStringLiteral("--serial ") + parser.value(QStringLiteral("serial"))});
+    }
+    ServiceLog log(DataDirectory());
+    std::vector<ServiceRecord> records;
+    const bool read = log.Records(records, serial);
+    if (const QString notice = log.TakeNotice(); !notice.isEmpty())
+        m_err << notice << Qt::endl;
+    if (!read) {
+        const QString error = log.LastError();
+        m_err << (error.contains(log.Path()) ? error : log.Path() + QStringLiteral(": ") + error) << Qt::endl;
+        return ExitStatus::FileError;
+    }
+    if (parser.isSet(QStringLiteral("json"))) {
+        QJsonArray array;
+        for (const ServiceRecord &record : records)
+            array.append(RecordJson(record));
+        m_out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+        return ExitStatus::Ok;
+    }
+    for (const ServiceRecord &record : records) {
+        const QStringList columns = {
+            record.localTime,
+            record.command,
+            QString::number(record.result),
+            record.serialNumber < 0 ? QStringLiteral("-") : QString::number(record.serialNumber),
+            record.programVersion.isEmpty() ? QStringLiteral("-") : record.programVersion,
+            record.productionDate.isEmpty() ? QStringLiteral("-") : record.productionDate,
+            CrcText(record.crcBefore) + QStringLiteral("->") + CrcText(record.crcAfter),
+            record.configFile.isEmpty() ? QStringLiteral("-") : record.configFile,
+            record.backupPath.isEmpty() ? QStringLiteral("-") : record.backupPath,
+        };
+        m_out << columns.join(QLatin1Char('\t')) << QLatin1Char('\n');
+    }
+    return ExitStatus::Ok;
+}
