@@ -15,6 +15,24 @@
 namespace {
 const QString NoClock = QStringLiteral("---");
 const QString NotANumberContent = QStringLiteral(" ");
+
+// Puts a text into a field whole. The field's length limit is for what is
+// typed or pasted; a value beyond it reaches the field's change check as it
+// is, and the check's reset brings the text back within the limit.
+void ShowWhole(QLineEdit *edit, const QString &text)
+{
+    const int typingLimit = edit->maxLength();
+    if (text.size() <= typingLimit) {
+        edit->setText(text);
+        return;
+    }
+    edit->setMaxLength(int(text.size()));
+    edit->setText(text);
+    // A value longer than its field is beyond the field's range, so the check
+    // has reset it by now; the limit goes back only then, as it cuts the text.
+    if (edit->text().size() <= typingLimit)
+        edit->setMaxLength(typingLimit);
+}
 }
 
 QWidget *TfrmMain::FieldControl(const char *objectName) const
@@ -58,7 +76,7 @@ int TfrmMain::ImageToControls(const ImageBuffer &image, int origin, QString &Fie
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             break;
         case FieldEncoding::RadioCode:
-            edit->setText(::KelmData::RadioCodeToText(image[address], image[address + 1]));
+            ShowWhole(edit, ::KelmData::RadioCodeToText(image[address], image[address + 1]));
             break;
         case FieldEncoding::ListCode: {
             const int row = ListCodes(field->control).RowOfCode(image[address]);
@@ -71,18 +89,18 @@ int TfrmMain::ImageToControls(const ImageBuffer &image, int origin, QString &Fie
         case FieldEncoding::Word: {
             const int value = field->encoding == FieldEncoding::Word ? ::KelmData::ReadWord(image, address)
                                                                      : image[address];
-            edit->setText(QString::number(value));
+            ShowWhole(edit, QString::number(value));
             if (field->checked && value > field->limit)
                 fail(*field);
             break;
         }
         case FieldEncoding::Tenths:
-            edit->setText(FieldValues::BatteryLimitToText(image[address], QLocale()));
+            ShowWhole(edit, FieldValues::BatteryLimitToText(image[address], QLocale()));
             if (field->checked && image[address] > field->limit)
                 fail(*field);
             break;
         case FieldEncoding::ScheduleTime:
-            edit->setText(FieldValues::ScheduleByteToText(image[address]));
+            ShowWhole(edit, FieldValues::ScheduleByteToText(image[address]));
             break;
         case FieldEncoding::ProductionDate:
             ShowProductionDate(image);
