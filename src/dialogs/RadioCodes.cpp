@@ -1,11 +1,13 @@
 #include "RadioCodes.h"
 
+#include "ComposedText.h"
 #include "FormPlacement.h"
 #include "KelmData.h"
 #include "QtUserPrompt.h"
 #include "TextTable.h"
 #include "ui_frmWriteRadioCodes.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QShowEvent>
 
@@ -20,9 +22,8 @@ TfrmWriteRadioCodes::TfrmWriteRadioCodes(QWidget *mainWindow)
                    | Qt::WindowCloseButtonHint);
     FormCreate();
     for (QLineEdit *edit : NewEdits()) {
+        // Sees typed keys and the text an input method composes.
         edit->installEventFilter(this);
-        // Typed text reaches the field only through key presses, which the filter sees.
-        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
         connect(edit, &QLineEdit::textChanged, this, &TfrmWriteRadioCodes::RadioIDChange);
     }
     connect(ui->btnWriteToDevice, &QPushButton::clicked, this, &TfrmWriteRadioCodes::btnWriteToDeviceClick);
@@ -114,6 +115,8 @@ bool TfrmWriteRadioCodes::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && !validateIDKeyPress(*static_cast<QKeyEvent *>(event)))
         return true;
+    if (event->type() == QEvent::InputMethod)
+        FilterComposedText(*static_cast<QInputMethodEvent *>(event), [](QChar key) { return KelmData::IsHexKey(key); });
     return QDialog::eventFilter(watched, event);
 }
 
