@@ -140,7 +140,17 @@ QString QtUserPrompt::OpenFileName(const QString &title, const QString &folder, 
 {
     if (unattended)
         return QString();
-    return QFileDialog::getOpenFileName(Owner(), title, folder, filter);
+    // The name goes to the caller as typed, existing or not: the caller adds
+    // the extension to a bare name and reports a missing file in its own
+    // words. An existing-file dialog, the platform's own included, would turn
+    // such names away first.
+    QFileDialog dialog(Owner(), title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 QString QtUserPrompt::SaveFileName(const QString &title, const QString &folder, const QString &filter,

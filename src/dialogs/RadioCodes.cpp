@@ -1,5 +1,6 @@
 #include "RadioCodes.h"
 
+#include "ComposedText.h"
 #include "FormPlacement.h"
 #include "KelmData.h"
 #include "QtUserPrompt.h"
@@ -7,6 +8,7 @@
 #include "ui_frmWriteRadioCodes.h"
 
 #include <QAbstractButton>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QShowEvent>
 
@@ -21,9 +23,8 @@ TfrmWriteRadioCodes::TfrmWriteRadioCodes(QWidget *mainWindow)
                    | Qt::WindowCloseButtonHint);
     FormCreate();
     for (QLineEdit *edit : NewEdits()) {
+        // Sees typed keys and the text an input method composes.
         edit->installEventFilter(this);
-        // Typed text reaches the field only through key presses, which the filter sees.
-        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
         connect(edit, &QLineEdit::textChanged, this, &TfrmWriteRadioCodes::RadioIDChange);
     }
     connect(ui->btnWriteToDevice, &QPushButton::clicked, this, &TfrmWriteRadioCodes::btnWriteToDeviceClick);
@@ -128,6 +129,8 @@ bool TfrmWriteRadioCodes::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && !validateIDKeyPress(*static_cast<QKeyEvent *>(event)))
         return true;
+    if (event->type() == QEvent::InputMethod)
+        FilterComposedText(*static_cast<QInputMethodEvent *>(event), [](QChar key) { return KelmData::IsHexKey(key); });
     return QDialog::eventFilter(watched, event);
 }
 

@@ -19,7 +19,8 @@ public:
     // A message whose text is not in the table (the toolkit's own errors).
     virtual Answer MessageText(Kind kind, const QString &text, Buttons buttons = Buttons::Ok) = 0;
 
-    // File and folder questions; each returns the empty text when the person cancels.
+    // File and folder questions; each returns the empty text when the person
+    // cancels. OpenFileName gives the name typed or picked, existing or not.
     virtual QString OpenFileName(const QString &title, const QString &folder, const QString &filter) = 0;
     virtual QString SaveFileName(const QString &title, const QString &folder, const QString &filter,
                                  const QString &suggestedName) = 0;

@@ -1,5 +1,8 @@
 #include "KeyPressFilter.h"
 
+#include "ComposedText.h"
+
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 
@@ -41,6 +44,13 @@ QChar KeyPressFilter::KeyCharacter(const QKeyEvent &event)
 
 bool KeyPressFilter::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::InputMethod) {
+        FilterComposedText(*static_cast<QInputMethodEvent *>(event), [this](QChar key) {
+            m_filter(key);
+            return !key.isNull();
+        });
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     QChar key = KeyCharacter(*static_cast<QKeyEvent *>(event));

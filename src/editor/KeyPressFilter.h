@@ -10,6 +10,7 @@ class QKeyEvent;
 // it would type, before the field takes it; a filter that sets the character
 // to 0 makes the field ignore the key. Keys that type no character (arrows,
 // Delete, Home, End, Tab, lone modifiers) go through without asking the filter.
+// Text an input method composes is filtered character by character.
 class KeyPressFilter : public QObject
 {
 public:

@@ -14,6 +14,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 
@@ -105,6 +106,10 @@ void TfrmMain::FormCreate(const QString &programFolder, const QStringList &argum
 void TfrmMain::SetUpDirectories(const QString &programFolder, const QStringList &arguments)
 {
     setAcceptDrops(true);
+    // A file dropped on an edit field is the window's drop too: no field takes
+    // the path that some file managers offer beside the file as text.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        field->setAcceptDrops(false);
     const DataSetupResult setup = DataSetup::SetUpDataDirectories(KelmIni, programFolder, arguments);
     ProgramDataDirectory = setup.Directories.ProgramDataDirectory;
     StandardConfigDirectory = setup.Directories.StandardConfigDirectory;

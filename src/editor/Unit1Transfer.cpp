@@ -33,6 +33,26 @@ private:
     const TfrmMain &window;
 };
 
+namespace {
+// Puts a text into a field whole. The field's length limit is for what is
+// typed or pasted; a value beyond it reaches the field's change check as it
+// is, and the check's reset brings the text back within the limit.
+void ShowWhole(QLineEdit *edit, const QString &text)
+{
+    const int typingLimit = edit->maxLength();
+    if (text.size() <= typingLimit) {
+        edit->setText(text);
+        return;
+    }
+    edit->setMaxLength(int(text.size()));
+    edit->setText(text);
+    // A value longer than its field is beyond the field's range, so the check
+    // has reset it by now; the limit goes back only then, as it cuts the text.
+    if (edit->text().size() <= typingLimit)
+        edit->setMaxLength(typingLimit);
+}
+}
+
 QWidget *TfrmMain::FieldControl(const char *objectName) const
 {
     return findChild<QWidget *>(QLatin1String(objectName));
@@ -88,7 +108,7 @@ int TfrmMain::ImageToControls(const ImageBuffer &image, int origin, QString &Fie
             qobject_cast<QLineEdit *>(FieldControl(entry.field->secondControl))->setText(entry.secondText);
             break;
         default:
-            qobject_cast<QLineEdit *>(control)->setText(entry.text);
+            ShowWhole(qobject_cast<QLineEdit *>(control), entry.text);
             break;
         }
     }

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <limits>
 
@@ -117,7 +118,10 @@ QString describeChange(int occurrence, int weekday, int month, int hour, int min
                        const QLocale &locale)
 {
     const int day = RuleDayOfYear(year, occurrence, weekday, month);
-    const QDateTime when(QDate(year, 1, 1).addDays(day - 1), QTime(hour, minute, 0));
+    // The rule's own wall-clock time: in the PC's local time the start of
+    // summer time does not exist (02:00 on that day in Stockholm), so UTC,
+    // which has no such gaps, carries the date and time to the format.
+    const QDateTime when(QDate(year, 1, 1).addDays(day - 1), QTime(hour, minute, 0), QTimeZone::utc());
     return TextTable::Text(11511 + occurrence)
         + locale.toString(when, toQtDateFormat(TextTable::Text(11517)));
 }

@@ -335,4 +335,31 @@ TEST_F(CliTest, DstListsRegionsAndARegionsSixteenYears)
     EXPECT_FALSE(none.out.contains(QStringLiteral(" - ")));
 }
 
+// The description names the rule's own times even where the start hour does
+// not exist in the PC's local time.
+TEST_F(CliTest, DstDescribesTheRuleInEveryTimeZoneOfThePc)
+{
+    struct Case { const char *region; const char *start; const char *stop; };
+    const Case cases[] = {
+        {"1", "Sista söndag i mars kl 02:00:00", "Sista söndag i oktober kl 03:00:00"},
+        {"2", "Andra söndag i mars kl 02:00:00", "Första söndag i november kl 02:00:00"},
+    };
+    const QByteArray pcZone = qgetenv("TZ");
+    for (const char *zone : {"UTC", "Europe/Stockholm", "America/New_York"}) {
+        qputenv("TZ", zone); // the environment kelm runs in
+        for (const Case &c : cases) {
+            const KelmRun run = Kelm({QStringLiteral("dst"), QLatin1String(c.region), QStringLiteral("--year"),
+                                      QStringLiteral("2026")});
+            EXPECT_EQ(run.status, 0);
+            EXPECT_TRUE(run.out.contains(QStringLiteral("Start datum/tid: ") + QString::fromUtf8(c.start) + u'\n')
+                        && run.out.contains(QStringLiteral("Stopp datum/tid: ") + QString::fromUtf8(c.stop) + u'\n'))
+                << zone << "\n" << run.out.toStdString();
+        }
+    }
+    if (pcZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", pcZone);
+}
+
 } // namespace

@@ -221,8 +221,10 @@ TEST_F(DeviceWindow, AfterAWriteTheUnitHoldsTheWindowClockAndSummerTimeTables)
               Slice(before, Addr::FactoryAreaFirst, Addr::FactoryAreaLast));
     EXPECT_TRUE(KelmData::CheckImageCrc(unit));
 
-    // Clock stamp: the PC's time, three seconds ahead for the write.
-    EXPECT_EQ(KelmData::UnitClock(unit), Now().addSecs(3));
+    // Clock stamp: the PC's wall clock, three seconds ahead for the write.
+    const QDateTime stamped = Now().addSecs(3);
+    EXPECT_EQ(KelmData::UnitClock(unit).date(), stamped.date());
+    EXPECT_EQ(KelmData::UnitClock(unit).time(), stamped.time());
     EXPECT_EQ(after[Addr::ClockSet], 1);
 
     EXPECT_EQ(after[Addr::DstFirstYear], 26);

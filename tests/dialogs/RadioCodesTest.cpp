@@ -5,6 +5,7 @@
 #include "TextTable.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +117,28 @@ TEST_F(RadioCodesDialog, OnlyHexDigitsReachTheField)
         edit->clear();
         Type(edit, QString::fromUtf8(c.typed));
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+}
+
+// A dead key shows as the input method's preedit text; the composed text
+// then arrives in one commit, and each of its characters is judged as a key.
+TEST_F(RadioCodesDialog, ComposedTextPassesTheSameFilterAsKeys)
+{
+    struct Case
+    {
+        const char *committed;
+        const char *shown;
+    };
+    const Case cases[] = {{"é", "1"}, {"1é", "11"}, {"aB", "1aB"}, {"\x08", "1"}};
+    QLineEdit *edit = FocusedField();
+    for (const Case &c : cases) {
+        edit->setText(QStringLiteral("1"));
+        QInputMethodEvent deadKey(QStringLiteral("´"), {});
+        QApplication::sendEvent(edit, &deadKey);
+        QInputMethodEvent composed;
+        composed.setCommitString(QString::fromUtf8(c.committed));
+        QApplication::sendEvent(edit, &composed);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.committed;
     }
 }
 

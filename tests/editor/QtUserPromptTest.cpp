@@ -1,3 +1,4 @@
+#include "ModalSupport.h"
 #include "QtUserPrompt.h"
 #include "TestSupport.h"
 #include "TextTable.h"
@@ -15,40 +16,12 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPointer>
-#include <QTimer>
 
-#include <functional>
 
 namespace {
 
-// Acts on the modal box or dialog that the call under test opens. A box that
-// is still open a little later (or one that the action opened in its turn) is
-// a failure and is closed, so a failing test cannot hang.
-void WhenModalOpens(const std::function<void(QWidget *)> &act, int tries = 200)
-{
-    QTimer::singleShot(10, [act, tries] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal) {
-            if (tries > 0)
-                WhenModalOpens(act, tries - 1);
-            else
-                ADD_FAILURE() << "no box was opened";
-            return;
-        }
-        QTimer::singleShot(3000, [first = QPointer<QWidget>(modal)] {
-            for (int i = 0; i < 5 && first && first->isVisible(); ++i) {
-                QWidget *left = QApplication::activeModalWidget();
-                ADD_FAILURE() << "a box was left open: " << left->metaObject()->className();
-                if (auto *dialog = qobject_cast<QDialog *>(left))
-                    dialog->reject();
-                else
-                    left->close();
-            }
-        });
-        act(modal);
-    });
-}
+using ModalSupport::EnterNameAndAccept;
+using ModalSupport::WhenModalOpens;
 
 struct Seen
 {
@@ -192,8 +165,7 @@ TEST_F(QtUserPromptFiles, OpenStartsInTheFolderWithTheFilterAndGivesTheChosenFil
         title = dialog->windowTitle();
         folder = dialog->directory().absolutePath();
         filters = dialog->nameFilters();
-        dialog->selectFile(Path(QStringLiteral("a.Kelm")));
-        static_cast<QDialog *>(dialog)->accept();
+        EnterNameAndAccept(dialog, QStringLiteral("a.Kelm"));
     });
     const QString chosen = prompt.OpenFileName(QStringLiteral("Öppna"), dir.path(), QStringLiteral("KELM konfiguration (*.Kelm)"));
     EXPECT_EQ(chosen, Path(QStringLiteral("a.Kelm")));
@@ -218,8 +190,7 @@ TEST_F(QtUserPromptFiles, SaveSuggestsTheNameAndLeavesTheOverwriteQuestionToTheC
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         suggested = dialog->selectedFiles();
-        dialog->selectFile(QStringLiteral("old.Kelm"));
-        static_cast<QDialog *>(dialog)->accept();
+        EnterNameAndAccept(dialog, QStringLiteral("old.Kelm"));
     });
     const QString chosen = prompt.SaveFileName(QStringLiteral("Spara som"), dir.path(),
                                                QStringLiteral("KELM konfiguration (*.Kelm)"), QStringLiteral("ny.Kelm"));
@@ -235,8 +206,7 @@ TEST_F(QtUserPromptFiles, FolderBrowserGivesTheChosenFolder)
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         folder = dialog->directory().absolutePath();
-        dialog->selectFile(Path(QStringLiteral("Konfig")));
-        static_cast<QDialog *>(dialog)->accept();
+        EnterNameAndAccept(dialog, QStringLiteral("Konfig"));
     });
     EXPECT_EQ(prompt.ExistingDirectory(QStringLiteral("Välj standardmapp"), dir.path()), Path(QStringLiteral("Konfig")));
     EXPECT_EQ(folder, QDir(dir.path()).absolutePath());

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include <vector>
@@ -58,6 +59,36 @@ TEST_F(FieldRulesTest, KeyFiltersDropWhatAFieldCannotHold)
         edit->clear();
         QTest::keyClicks(edit, QString::fromUtf8(c.typed));
         EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.control << " typed " << c.typed;
+    }
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
+// On a Swedish keyboard ´ and ¨ are dead keys: the input method shows the
+// accent as preedit text and commits the composed text ("é") in one go. Each
+// committed character is judged as the same key typed alone.
+TEST_F(FieldRulesTest, ComposedTextPassesTheSameFiltersAsKeys)
+{
+    struct Case
+    {
+        const char *control;
+        const char *committed;
+        const char *shown; // after "1"
+    };
+    const Case cases[] = {
+        {"edtInPassageDelay", "é", "1"},          {"edtInPassageDelay", "´", "1"},
+        {"edtInPassageDelay", "2", "12"},         {"edtAutoResetTime", "2é3", "123"},
+        {"edtActivationHour", "ü", "1"},          {"edtEquipmentType", "\x08", "1"},
+        {"edtBatteryLowLimit", ",5", "1,5"},      {"edtBatteryLowLimit", ".", "1"},
+    };
+    for (const Case &c : cases) {
+        QLineEdit *edit = Edit(c.control);
+        edit->setText(QStringLiteral("1"));
+        QInputMethodEvent deadKey(QStringLiteral("´"), {});
+        QApplication::sendEvent(edit, &deadKey);
+        QInputMethodEvent composed;
+        composed.setCommitString(QString::fromUtf8(c.committed));
+        QApplication::sendEvent(edit, &composed);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.control << " " << c.committed;
     }
     EXPECT_TRUE(prompt.shown.isEmpty());
 }

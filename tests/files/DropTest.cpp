@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -131,6 +133,41 @@ TEST_F(DroppedFiles, TheWindowTakesADropOfFileUrls)
     QDropEvent dropTwo(where, Qt::CopyAction, &two, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window.get(), &dropTwo);
     EXPECT_EQ(prompt.Numbers(), QList<int>{11436});
+}
+
+// Some file managers offer the path as plain text beside the file's URL. A
+// drop on an edit field, enabled or not, still reaches the window through the
+// window system's choice of target, and loads the file.
+TEST_F(DroppedFiles, AFileDroppedOnAnEditFieldIsTheWindowsDrop)
+{
+    window->show();
+    QWindow *screenWindow = window->windowHandle();
+    ASSERT_NE(screenWindow, nullptr);
+    quint8 marker = 0x40;
+    for (const char *name : {"edtOutPassageDelay", "edtBatteryLowLimit", "edtMaxTimeOutsideDoor"}) {
+        SCOPED_TRACE(name);
+        auto *field = window->findChild<QLineEdit *>(QLatin1String(name));
+        ASSERT_NE(field, nullptr);
+        const QString path = Path(QStringLiteral("work/%1.Kelm").arg(QLatin1String(name)));
+        ASSERT_TRUE(WriteImage(path, Image(++marker, {{Addr::OutPassageDelay, 7}})));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        data.setText(QStringLiteral("/"));
+        const QPoint where = field->mapTo(window.get(), field->rect().center());
+
+        QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(screenWindow, &enter);
+        QDragMoveEvent move(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(screenWindow, &move);
+        QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(screenWindow, &drop);
+
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(window->KelmData.CurrentFileName, path);
+        EXPECT_EQ(Edited(), Bytes(Image(marker, {{Addr::OutPassageDelay, 7}})));
+        EXPECT_FALSE(field->text().contains(u'/')) << field->text().toStdString();
+        EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("edtOutPassageDelay"))->text(), QStringLiteral("7"));
+    }
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using Kind = UserPrompt::Kind;
@@ -212,6 +215,61 @@ TEST_F(FileCommands, OpenWithAnInvalidFieldReportsItAndTakesTheImage)
     EXPECT_EQ(window->StatusText(), QStringLiteral("Konfigurationsfil 'Odd.Kelm' öppnad"));
     EXPECT_EQ(Edited(), Bytes(image));
     EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+}
+
+// A value beyond its field's range reaches the field whole, however long it
+// is: the field's own check reports it and resets the field, the load reports
+// the image's byte, and a save writes the reset value. The length limit still
+// holds for typing.
+TEST_F(FileCommands, OpenHandsEachOutOfRangeValueWholeToItsFieldsCheck)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<std::pair<int, int>> bytes;
+        const char *field;
+        QList<int> messages;
+        QString shown; // the field's text after the load
+        int address;
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        {"automatic reset 10000", {{50, 0x27}, {51, 0x10}}, "edtAutoResetTime", {11422, 11418}, "3600", 50, "\x0E\x10"},
+        {"automatic reset 65535", {{50, 0xFF}, {51, 0xFF}}, "edtAutoResetTime", {11422, 11418}, "3600", 50, "\x0E\x10"},
+        {"time outside 20000", {{54, 0x4E}, {55, 0x20}}, "edtMaxTimeOutsideDoor", {11423, 11418}, "3600", 54,
+         "\x0E\x10"},
+        {"in passage 250", {{49, 250}}, "edtInPassageDelay", {11420, 11418}, "240", 49, "\xF0"},
+        {"battery 25,5 V", {{66, 255}}, "edtBatteryLowLimit", {11426, 11418}, "6", 66, "\x3C"},
+        {"battery 10,0 V", {{66, 100}}, "edtBatteryLowLimit", {11426, 11418}, "6", 66, "\x3C"},
+        {"activation hour 150", {{91, 1}, {92, 150}}, "edtActivationHour", {11442, 11435}, "", 92,
+         QByteArray(1, '\0')},
+        {"inactivation hour 24", {{94, 24}}, "edtInactivationHour", {11442, 11435}, "", 94, QByteArray(1, '\0')},
+        {"inactivation minute 255", {{95, 255}}, "edtInactivationMinute", {11443, 11435}, "", 95,
+         QByteArray(1, '\0')},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto *field = window->findChild<QLineEdit *>(QLatin1String(c.field));
+        ASSERT_NE(field, nullptr);
+        const int typingLimit = field->maxLength();
+        ImageBuffer image = Image(0x40);
+        for (const auto &[address, value] : c.bytes)
+            image[address] = quint8(value);
+        const QString path = Path(QStringLiteral("work/Case%1.Kelm").arg(++n));
+        ASSERT_TRUE(WriteImage(path, image));
+        prompt.Clear();
+        prompt.fileNames.enqueue(path);
+
+        window->mnuFileOpenClick();
+
+        EXPECT_EQ(prompt.Numbers(), c.messages);
+        EXPECT_EQ(field->text().toStdString(), c.shown.toStdString());
+        EXPECT_EQ(field->maxLength(), typingLimit);
+        EXPECT_EQ(window->KelmData.EditedImage[c.address], image[c.address]) << "the image keeps the byte";
+        window->mnuFileSaveClick();
+        EXPECT_EQ(TestSupport::ReadAll(path).mid(c.address, c.saved.size()).toHex(), c.saved.toHex());
+    }
 }
 
 TEST_F(FileCommands, CancelledOpenChangesNothing)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 #include <tuple>
 #include <vector>
 
@@ -274,6 +276,38 @@ TEST(ClockStamp, StampsNowPlusThreeSeconds)
     }
 }
 
+// The unit gets the PC's wall clock, also when summer time starts or ends
+// within the three seconds added.
+TEST(ClockStamp, StampsThePcsWallClockAcrossItsSummerTimeChanges)
+{
+    const QTimeZone stockholm("Europe/Stockholm");
+    const QTimeZone newYork("America/New_York");
+    ASSERT_TRUE(stockholm.isValid() && newYork.isValid());
+    const auto utc = [](int mo, int d, int h, int mi, int s) {
+        return QDateTime(QDate(2026, mo, d), QTime(h, mi, s), Qt::UTC);
+    };
+    struct Case { QDateTime now; quint16 dayOfYear; int hour, minute, second; };
+    const Case cases[] = {
+        {utc(3, 29, 0, 59, 58).toTimeZone(stockholm), 87, 3, 0, 1},  // 01:59:58 CET, 29 March
+        {utc(10, 25, 0, 59, 58).toTimeZone(stockholm), 297, 2, 0, 1}, // 02:59:58 CEST, 25 October
+        {utc(3, 8, 6, 59, 58).toTimeZone(newYork), 66, 3, 0, 1},      // 01:59:58 EST, 8 March
+        {utc(11, 1, 5, 59, 58).toTimeZone(newYork), 304, 1, 0, 1},    // 01:59:58 EDT, 1 November
+    };
+    for (const Case &c : cases) {
+        ImageBuffer image{};
+        KelmData::StampClock(image, c.now);
+        const std::string label = c.now.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(image[231], 26) << label;
+        EXPECT_EQ(KelmData::ReadWord(image, 232), c.dayOfYear) << label;
+        EXPECT_EQ(image[234], c.hour) << label;
+        EXPECT_EQ(image[235], c.minute) << label;
+        EXPECT_EQ(image[236], c.second) << label;
+        const QDateTime clock = KelmData::UnitClock(image);
+        EXPECT_EQ(clock.time(), QTime(c.hour, c.minute, c.second)) << label;
+        EXPECT_EQ(clock.date().dayOfYear() - 1, c.dayOfYear) << label;
+    }
+}
+
 TEST(ClockStamp, UnitClockDecoding)
 {
     struct Case
@@ -295,6 +329,9 @@ TEST(ClockStamp, UnitClockDecoding)
         {25, 0, 23, 60, 0, QDateTime()},
         {25, 0, 23, 0, 60, QDateTime()},
         {0, 0, 0, 0, 0, at(2000, 1, 1, 0, 0, 0)},
+        // Hours that the PC's clock skips when summer time starts: the unit may hold them.
+        {26, 87, 2, 30, 0, at(2026, 3, 29, 2, 30, 0)}, // Stockholm
+        {26, 66, 2, 30, 0, at(2026, 3, 8, 2, 30, 0)},  // New York
     };
     for (const Case &c : cases) {
         ImageBuffer image{};

@@ -7,6 +7,9 @@
 
 #include <QLocale>
 
+#include <cstdlib>
+#include <ctime>
+
 namespace {
 
 const DstRule Europe{5, 1, 3, 2, 0, 5, 1, 10, 3, 0, 60};
@@ -203,6 +206,62 @@ TEST(DescribeDstRule, UsesTheOrdinalWordsAndTheLocalesNames)
                                 "Justering: 45 minuter."));
     const QString english = DescribeDstRule(ini, regions, 0, 2025, QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_TRUE(english.contains(QString::fromUtf8("Andra Sunday i March kl 02:00:00"))) << english.toStdString();
+}
+
+// Sets the PC's time zone for the life of the object.
+class PcTimeZone
+{
+public:
+    explicit PcTimeZone(const char *zone)
+        : m_old(qgetenv("TZ"))
+        , m_hadOld(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~PcTimeZone()
+    {
+        if (m_hadOld)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_hadOld;
+};
+
+// Each rule starts at an hour that does not exist in the local time of its own
+// region; the text still names it, whatever zone the PC is in.
+TEST(DescribeDstRule, NamesTheRuleTimesInEveryTimeZoneOfThePc)
+{
+    IniFixture f("[DaylightSaving]\n1=Europa\n1TZ=5,1,3,2,0,5,1,10,3,0,60\n"
+                 "2=USA\n2TZ=2,1,3,2,0,1,1,11,2,0,60\n");
+    KelmIni ini;
+    ini.SetPath(f.path);
+    RecordingList list;
+    CodeList regions(ListLimit::DaylightSaving);
+    ini.FillList(list, "DaylightSaving", regions);
+    const QLocale swedish(QLocale::Swedish, QLocale::Sweden);
+    struct Case { int row; int year; const char *start; const char *stop; };
+    const Case cases[] = {
+        {0, 2025, "Sista söndag i mars kl 02:00:00", "Sista söndag i oktober kl 03:00:00"},
+        {0, 2026, "Sista söndag i mars kl 02:00:00", "Sista söndag i oktober kl 03:00:00"},
+        {1, 2025, "Andra söndag i mars kl 02:00:00", "Första söndag i november kl 02:00:00"},
+        {1, 2026, "Andra söndag i mars kl 02:00:00", "Första söndag i november kl 02:00:00"},
+    };
+    for (const char *zone : {"UTC", "Europe/Stockholm", "America/New_York"}) {
+        const PcTimeZone pc(zone);
+        for (const Case &c : cases) {
+            EXPECT_EQ(DescribeDstRule(ini, regions, c.row, c.year, swedish),
+                      QString::fromUtf8("Sommartidsomställning:\nStart datum/tid: %1\nStopp datum/tid: %2\n"
+                                        "Justering: 60 minuter.")
+                          .arg(QString::fromUtf8(c.start), QString::fromUtf8(c.stop)))
+                << zone << " row " << c.row << " " << c.year;
+        }
+    }
 }
 
 } // namespace
