@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ make pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev
-  fonts-dejavu-core qt6-translations-l10n
+  fonts-dejavu-core qt6-translations-l10n tzdata
 )
 [ $# -gt 0 ] && packages=("$@")
 
