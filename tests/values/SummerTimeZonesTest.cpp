@@ -1,7 +1,7 @@
 // The summer-time regions of the shipped Values.i, checked against the system's
-// time-zone database (package tzdata): for sixteen years from this year, the days FillDstBlock
-// writes and the hour and minute of each rule must be the days and local times
-// at which real zones change their clocks.
+// time-zone database (package tzdata): for sixteen years from this year, the
+// days FillDstBlock writes and the hour and minute of each rule must be the days
+// and local times at which real zones change their clocks.
 #include "CodeList.h"
 #include "ConfigImage.h"
 #include "DstRule.h"
