@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core qt6-translations-l10n tzdata
+  help2man shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl appstream
 )
 [ $# -gt 0 ] && packages=("$@")
 
