@@ -48,11 +48,11 @@ set(KELM_PACKAGING_OUTPUTS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${KELM_PACKAGING_DIR}/copyright DESTINATION ${KELM_DOC_DIR})
 
 # Manual pages, made from each program's own --help when it is built, so that
-# they list the options the programs have. A sanitizer build makes none.
+# they list the options the programs have.
 find_program(KELM_HELP2MAN help2man)
 if(NOT KELM_HELP2MAN)
   message(WARNING "help2man not found: no manual pages (scripts/install-deps.sh installs it)")
-elseif(NOT KELM_SANITIZE AND TARGET kelm AND TARGET kelm-programmer AND TARGET kelm-sim)
+elseif(TARGET kelm AND TARGET kelm-programmer AND TARGET kelm-sim)
   foreach(program kelm kelm-programmer kelm-sim)
     set(page ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
     set(commands)

@@ -20,6 +20,8 @@ chmod 700 "$work/run"
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
 export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE=
 unset KELM_PORT KELM_TRACE
+# A sanitizer build's leak report at exit is no part of a page.
+export ASAN_OPTIONS=detect_leaks=0
 
 # A list entry whose name is too long for the column has one blank before its
 # text; it gets two like its neighbours, so that it stays an entry of its own.
