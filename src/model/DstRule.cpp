@@ -117,7 +117,9 @@ QString describeChange(int occurrence, int weekday, int month, int hour, int min
                        const QLocale &locale)
 {
     const int day = RuleDayOfYear(year, occurrence, weekday, month);
-    const QDateTime when(QDate(year, 1, 1).addDays(day - 1), QTime(hour, minute, 0));
+    // The unit's own wall-clock time, not the PC's: as UTC it exists even on
+    // a day on which the PC's zone skips that hour.
+    const QDateTime when(QDate(year, 1, 1).addDays(day - 1), QTime(hour, minute, 0), Qt::UTC);
     return TextTable::Text(11511 + occurrence)
         + locale.toString(when, toQtDateFormat(TextTable::Text(11517)));
 }

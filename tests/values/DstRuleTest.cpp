@@ -7,6 +7,8 @@
 
 #include <QLocale>
 
+#include <ctime>
+
 namespace {
 
 const DstRule Europe{5, 1, 3, 2, 0, 5, 1, 10, 3, 0, 60};
@@ -186,6 +188,30 @@ TEST_F(DstBlockTest, DescribesTheRuleInSwedish)
     for (const int row : {0, 2, 3, 4, 5})
         EXPECT_EQ(DescribeDstRule(ini, regions, row, 2025, swedish), TextTable::Text(11518)) << row;
     EXPECT_EQ(DescribeDstRule(ini, regions, -1, 2025, swedish), QString());
+}
+
+// The rule's time is the unit's wall-clock time: it is shown as it is even
+// where the PC's own zone skips that hour on that day.
+TEST(DescribeDstRule, ShowsATimeThePcsZoneSkips)
+{
+    const QByteArray savedTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/London");
+    tzset();
+    IniFixture f("[DaylightSaving]\n4=Storbritannien\n4TZ=5,1,3,1,0,5,1,10,2,0,60\n");
+    KelmIni ini;
+    ini.SetPath(f.path);
+    RecordingList list;
+    CodeList regions(ListLimit::DaylightSaving);
+    ini.FillList(list, "DaylightSaving", regions);
+    const QString text = DescribeDstRule(ini, regions, 0, 2025, QLocale(QLocale::Swedish, QLocale::Sweden));
+    if (hadTz)
+        qputenv("TZ", savedTz);
+    else
+        qunsetenv("TZ");
+    tzset();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Start datum/tid: Sista söndag i mars kl 01:00:00\n")))
+        << text.toStdString();
 }
 
 TEST(DescribeDstRule, UsesTheOrdinalWordsAndTheLocalesNames)
