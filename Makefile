@@ -54,9 +54,16 @@ bench: build
 	ctest --test-dir $(BUILD) -L bench -V
 
 # A Debian package of the programs, data files, desktop entry and udev rule.
-.PHONY: package
+.PHONY: package package-test
 package: build
+	@rm -f $(BUILD)/kelm-programmer_*.deb
 	@cmake --build $(BUILD) --target package
+
+# The package checked by lintian, installed with apt-get, run, and removed
+# again (as root: it installs on this machine).
+package-test: package
+	@scripts/install-deps.sh lintian
+	scripts/package-test.sh $(BUILD)
 
 # Pictures of the main window for the README, drawn without a display: Swedish
 # and English, each under its own regional settings, from a fresh data folder.

@@ -29,10 +29,18 @@ ConfigDirectory=
 ; Regelns fält: startens ordningstal (1-4, 5 = sista), veckodag (1 = söndag),
 ; månad, timme, minut; stoppets ordningstal, veckodag, månad, timme, minut;
 ; justering i minuter.
+; Timmen och minuten gäller enhetens lokala tid före omställningen. EU byter
+; klockan 01:00 UTC, alltså 02:00 i CET, 03:00 i EET och 01:00 i WET.
 [DaylightSaving]
 0=Ingen sommartid
-1=Europa (utom Island)
+1=Sverige, Norge, Danmark och Centraleuropa (CET)
 1TZ=5,1,3,2,0,5,1,10,3,0,60
 2=USA och Kanada
 2TZ=2,1,3,2,0,1,1,11,2,0,60
-3=<END>
+3=Finland, Baltikum, Grekland och Östeuropa (EET)
+3TZ=5,1,3,3,0,5,1,10,4,0,60
+4=Storbritannien, Irland och Portugal (WET)
+4TZ=5,1,3,1,0,5,1,10,2,0,60
+5=Azorerna
+5TZ=5,1,3,0,0,5,1,10,1,0,60
+6=<END>

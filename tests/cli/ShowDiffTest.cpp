@@ -53,7 +53,7 @@ TEST_F(CliTest, ShowListsTheShippedDefaultAsTheWindowShowsIt)
              "Gränsvärde för lågt batteri (V): 3,3",
              "Tid för aktivering: 22:00",
              "Tid för avaktivering: 06:00",
-             "Region för sommartid: Europa (utom Island)",
+             "Region för sommartid: Sverige, Norge, Danmark och Centraleuropa (CET)",
              "Kontrollsumma (CRC): 2D",
              "Produktionsdatum: 2024-05-14",
              "Programversion: 02.08-00",
@@ -80,7 +80,7 @@ TEST_F(CliTest, ShowJsonHasStableKeysAndTheSameValues)
              Expected{"BatteryLowLimit", "3,3", 33},
              Expected{"AutoResetTime", "300", 300},
              Expected{"DoorClosedAlarmType", "Dörr stängd", 5},
-             Expected{"DaylightSavingRegion", "Europa (utom Island)", 1},
+             Expected{"DaylightSavingRegion", "Sverige, Norge, Danmark och Centraleuropa (CET)", 1},
              Expected{"SerialNumber", "100001", 100001},
              Expected{"ProgramVersion", "02.08-00", 0x020800},
              Expected{"DoorClosedSendAlarm", "[x]", 1},
@@ -115,8 +115,8 @@ TEST_F(CliTest, ShowFlagsEveryValueTheWindowRefuses)
         {"BatteryLowLimit", Addr::BatteryLowLimit, 60, false, false},
         {"DoorOpenedAlarmType", Addr::DoorOpenedAlarmType, 10, false, true},
         {"DoorMatSensorType", Addr::DoorMatSensorType, 5, false, true},
-        {"DaylightSavingRegion", Addr::DaylightSavingRegion, 3, false, true},
-        {"DaylightSavingRegion", Addr::DaylightSavingRegion, 2, false, false},
+        {"DaylightSavingRegion", Addr::DaylightSavingRegion, 6, false, true},
+        {"DaylightSavingRegion", Addr::DaylightSavingRegion, 5, false, false},
         // Not checked by the window: an hour of 99 is shown as it is.
         {"ActivationHour", Addr::ActivationHour, 99, false, false},
     };
@@ -282,7 +282,7 @@ TEST_F(CliTest, DiffListsOnlyTheFieldsThatDiffer)
     EXPECT_EQ(run.out.split(u'\n', Qt::SkipEmptyParts),
               (QStringList{QStringLiteral("Inpassagetid (s): 30 -> 45"),
                            QStringLiteral("Gränsvärde för lågt batteri (V): 3,3 -> 3,5"),
-                           QStringLiteral("Region för sommartid: Europa (utom Island) -> USA och Kanada"),
+                           QStringLiteral("Region för sommartid: Sverige, Norge, Danmark och Centraleuropa (CET) -> USA och Kanada"),
                            QStringLiteral("Kontrollsumma (CRC): 2D -> ") + crc}));
 
     const KelmRun same = Kelm({QStringLiteral("diff"), a, a});
@@ -319,7 +319,12 @@ TEST_F(CliTest, DstListsRegionsAndARegionsSixteenYears)
 {
     const KelmRun regions = Kelm({QStringLiteral("dst")});
     EXPECT_EQ(regions.status, 0);
-    EXPECT_EQ(regions.out, QStringLiteral("0\tIngen sommartid\n1\tEuropa (utom Island)\n2\tUSA och Kanada\n"));
+    EXPECT_EQ(regions.out, QString::fromUtf8("0\tIngen sommartid\n"
+                                             "1\tSverige, Norge, Danmark och Centraleuropa (CET)\n"
+                                             "2\tUSA och Kanada\n"
+                                             "3\tFinland, Baltikum, Grekland och Östeuropa (EET)\n"
+                                             "4\tStorbritannien, Irland och Portugal (WET)\n"
+                                             "5\tAzorerna\n"));
 
     for (const QString &region : {QStringLiteral("2"), QStringLiteral("usa och kanada")}) {
         const KelmRun run = Kelm({QStringLiteral("dst"), region, QStringLiteral("--year"), QStringLiteral("2026")});

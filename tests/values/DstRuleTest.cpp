@@ -191,6 +191,30 @@ TEST_F(DstBlockTest, DescribesTheRuleInSwedish)
     EXPECT_EQ(DescribeDstRule(ini, regions, -1, 2025, swedish), QString());
 }
 
+// The rule's time is the unit's wall-clock time: it is shown as it is even
+// where the PC's own zone skips that hour on that day.
+TEST(DescribeDstRule, ShowsATimeThePcsZoneSkips)
+{
+    const QByteArray savedTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/London");
+    tzset();
+    IniFixture f("[DaylightSaving]\n4=Storbritannien\n4TZ=5,1,3,1,0,5,1,10,2,0,60\n");
+    KelmIni ini;
+    ini.SetPath(f.path);
+    RecordingList list;
+    CodeList regions(ListLimit::DaylightSaving);
+    ini.FillList(list, "DaylightSaving", regions);
+    const QString text = DescribeDstRule(ini, regions, 0, 2025, QLocale(QLocale::Swedish, QLocale::Sweden));
+    if (hadTz)
+        qputenv("TZ", savedTz);
+    else
+        qunsetenv("TZ");
+    tzset();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Start datum/tid: Sista söndag i mars kl 01:00:00\n")))
+        << text.toStdString();
+}
+
 TEST(DescribeDstRule, UsesTheOrdinalWordsAndTheLocalesNames)
 {
     IniFixture f("[DaylightSaving]\n7=USA\n7TZ=2,1,3,2,0,1,1,11,2,30,45\n");
