@@ -10,11 +10,7 @@ ConsoleReporter::ConsoleReporter(QTextStream &out, QTextStream &err, const Value
 
 void ConsoleReporter::Message(Kind kind, int textNumber, const QStringList &args)
 {
-    MessageText(kind, TextTable::Format(textNumber, args));
-}
-
-void ConsoleReporter::MessageText(Kind kind, const QString &text)
-{
+    const QString text = TextTable::Format(textNumber, args);
     if (kind == Kind::Information) {
         if (!m_quiet)
             m_out << text << Qt::endl;
@@ -27,6 +23,12 @@ int ConsoleReporter::ShowReadImage(const ImageBuffer &image, QString &fieldName)
 {
     QString content;
     return ConfigCheck::CheckFields(image, m_lists, fieldName, content);
+}
+
+bool ConsoleReporter::AskWriteWithoutBackup(const QString &path, const QString &reason)
+{
+    m_err << TextTable::Format(11667, {path, reason}) << Qt::endl;
+    return false;
 }
 
 bool ConsoleReporter::AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes)

@@ -24,7 +24,6 @@ public:
     void SetQuiet(bool quiet) { m_quiet = quiet; }
 
     void Message(Kind kind, int textNumber, const QStringList &args = {}) override;
-    void MessageText(Kind kind, const QString &text) override;
     void StatusText(const QString &) override {}
     void BusyCursor(bool) override {}
     void RepaintOnce() override {}
@@ -33,6 +32,8 @@ public:
     void ReadImageTaken() override {}
     void UnitClockStopped() override {}
     bool AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes) override;
+    // No one to ask: the write stops (--no-backup writes without one).
+    bool AskWriteWithoutBackup(const QString &path, const QString &reason) override;
 
 private:
     QTextStream &m_out;

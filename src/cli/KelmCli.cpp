@@ -38,6 +38,7 @@ const QString JsonOption = QStringLiteral("json");
 const QString OutputOption = QStringLiteral("output");
 const QString SetOption = QStringLiteral("set");
 const QString YearOption = QStringLiteral("year");
+const QString NoBackupOption = QStringLiteral("no-backup");
 
 // The options that take a value, wherever they stand on the line.
 const QStringList ValueOptions = {QStringLiteral("--lang"), QStringLiteral("--values"), QStringLiteral("--port"),
@@ -89,8 +90,12 @@ QString KelmCli::HelpText()
                              "                        whose USB product string is the QEV's).\n"
                              "  -h, --help            Help on kelm, or on one command (kelm COMMAND --help).\n"
                              "\n"
+                             "  --no-backup           write, restore, codes --set: write without first saving\n"
+                             "                        the unit's configuration as a backup.\n"
+                             "\n"
                              "Before every write the unit's whole configuration is saved in Backups/ of the\n"
-                             "data folder (~/.local/share/VORN/KELM Programmer (SE)/Backups).\n"
+                             "data folder (~/.local/share/VORN/KELM Programmer (SE)/Backups). A backup that\n"
+                             "cannot be saved stops the write (exit 12) unless --no-backup is given.\n"
                              "\n");
     return text + QLatin1String(ExitStatus::HelpText);
 }
@@ -189,6 +194,9 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
     if (name == QLatin1String("codes"))
         parser.addOption({SetOption, QStringLiteral("The five new codes, four hexadecimal digits each: C1 C2 C3 C4 C5."),
                           QStringLiteral("C1")});
+    if (name == QLatin1String("write") || name == QLatin1String("restore") || name == QLatin1String("codes"))
+        parser.addOption({NoBackupOption, QStringLiteral("Write without first saving the unit's configuration in Backups/\n"
+                                                         "(without it, a backup that cannot be saved stops the write: exit 12).")});
     if (name == QLatin1String("dst"))
         parser.addOption({YearOption, QStringLiteral("The first of the sixteen years (default: this year)."),
                           QStringLiteral("Y")});
@@ -362,8 +370,19 @@ int KelmCli::DeviceStatus(int result, const KelmLink &link)
             m_err << TextTable::Format(11656, {link.PortName(), name, name}) << Qt::endl;
             return ExitStatus::PortDenied;
         }
-        if (!link.LastOpenError().isEmpty())
-            m_err << link.LastOpenError() << Qt::endl;
+        switch (link.LastOpenFailure()) {
+        case KelmLink::OpenFailure::NoPortFound:
+            m_err << TextTable::Format(11668, {QString::fromLatin1(KelmLink::QevDescription)}) << Qt::endl;
+            break;
+        case KelmLink::OpenFailure::CannotOpen:
+            m_err << TextTable::Format(11669, {link.PortName(), link.LastOpenSystemError()}) << Qt::endl;
+            break;
+        case KelmLink::OpenFailure::LineSettings:
+            m_err << TextTable::Format(11670, {link.PortName(), link.LastOpenSystemError()}) << Qt::endl;
+            break;
+        case KelmLink::OpenFailure::None:
+            break;
+        }
         return ExitStatus::NoQev;
     case 11408:
     case 11306:
@@ -379,6 +398,14 @@ int KelmCli::DeviceStatus(int result, const KelmLink &link)
     default:
         return ExitStatus::InvalidConfiguration;
     }
+}
+
+void KelmCli::SetBackups(DeviceCommands &commands, const QCommandLineParser &parser)
+{
+    const bool backups = !parser.isSet(NoBackupOption);
+    commands.SetBackups(backups);
+    if (!backups)
+        m_err << TextTable::Text(11666) << Qt::endl;
 }
 
 int KelmCli::Read(QCommandLineParser &parser)
@@ -397,7 +424,7 @@ int KelmCli::Read(QCommandLineParser &parser)
     if (!taken)
         return DeviceStatus(result, link);
     if (!output.isEmpty()) {
-        if (!KelmData::WriteConfigFile(data.EditedImage, output, ImageSize)) {
+        if (!ConfigFile::Save(data.EditedImage, output)) {
             m_err << TextTable::Format(11662, {output}) << Qt::endl;
             return ExitStatus::FileError;
         }
@@ -427,6 +454,7 @@ int KelmCli::Write(QCommandLineParser &parser, bool restore)
     PrepareLink(link, parser);
     ConsoleReporter reporter(m_out, m_err, Lists());
     DeviceCommands commands(link, reporter, DataDirectory());
+    SetBackups(commands, parser);
     data.ConfigOrigin = OriginWrittenToUnit;
     const int result = restore ? commands.RestoreToDevice(data)
                                : commands.WriteToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] == 1);
@@ -443,9 +471,9 @@ int KelmCli::Codes(QCommandLineParser &parser)
         static const QRegularExpression hexCode(QStringLiteral("^[0-9A-Fa-f]*$"));
         RadioCodeTexts newCodes;
         for (int i = 0; i < RadioCodeCount; ++i) {
-            if (!hexCode.match(codes[i]).hasMatch())
+            if (!hexCode.match(codes[i]).hasMatch() || codes[i].size() > 4)
                 return UsageError(11660, {codes[i]});
-            if (codes[i].size() != 4)
+            if (codes[i].size() < 4)
                 return UsageError(11440, {});
             newCodes[i] = codes[i].toUpper();
         }
@@ -458,6 +486,9 @@ int KelmCli::Codes(QCommandLineParser &parser)
     KelmLink link;
     PrepareLink(link, parser);
     DeviceCommands commands(link, reporter, DataDirectory());
+    SetBackups(commands, parser);
+    // The QEV and the unit are named as read and write name them.
+    commands.SetNameConnectFailures(true);
     KelmData data;
     const int result = commands.ChangeDeviceRadioCodes(data);
     if (result == DeviceCommands::Aborted) {

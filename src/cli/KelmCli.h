@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class DeviceCommands;
 class KelmLink;
 
 // The kelm command: one subcommand per run, each a thin front to the model
@@ -50,6 +51,8 @@ private:
     void PrintListing(const ImageBuffer &image, bool json, const QString &source, bool problems);
     int ListingStatus(const ImageBuffer &image);
     void PrepareLink(KelmLink &link, const QCommandLineParser &parser);
+    // --no-backup: the command writes without a backup, and says so.
+    void SetBackups(DeviceCommands &commands, const QCommandLineParser &parser);
     // The exit status of a device command's result, with a word on a port
     // the user may not open.
     int DeviceStatus(int result, const KelmLink &link);

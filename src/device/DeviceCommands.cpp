@@ -105,7 +105,27 @@ int DeviceCommands::WriteRange(const ImageBuffer &image, int first, int last)
     return result;
 }
 
+int DeviceCommands::Traced(const char *command, int result)
+{
+    QString meaning;
+    if (result == 0)
+        meaning = QStringLiteral("success");
+    else if (result == Aborted)
+        meaning = QStringLiteral("nothing written, as chosen");
+    else if (result == BackupFailed)
+        meaning = QStringLiteral("no backup, nothing written");
+    else
+        meaning = QStringLiteral("text %1 \"%2\"").arg(result).arg(TextTable::Text(result).section(u'\n', 0, 0));
+    m_link.TraceNote(QStringLiteral("%1 ended: result %2 (%3)").arg(QLatin1String(command)).arg(result).arg(meaning));
+    return result;
+}
+
 int DeviceCommands::ReadFromDevice(KelmData &data)
+{
+    return Traced("Read From Device", RunReadFromDevice(data));
+}
+
+int DeviceCommands::RunReadFromDevice(KelmData &data)
 {
     if (const int failed = Connect(11304))
         return failed;
@@ -151,12 +171,13 @@ int DeviceCommands::ReadFromDevice(KelmData &data)
 
 int DeviceCommands::WriteToDevice(KelmData &data, bool timeScheduleChecked)
 {
-    return WriteImage(data, WriteMode::Configure, timeScheduleChecked);
+    return Traced("Write To Device", WriteImage(data, WriteMode::Configure, timeScheduleChecked));
 }
 
 int DeviceCommands::RestoreToDevice(KelmData &data)
 {
-    return WriteImage(data, WriteMode::Restore, data.EditedImage[Addr::TimeScheduleEnabled] != 0);
+    return Traced("Restore To Device",
+                  WriteImage(data, WriteMode::Restore, data.EditedImage[Addr::TimeScheduleEnabled] != 0));
 }
 
 int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeScheduleChecked)
@@ -218,7 +239,7 @@ int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeSchedule
     const int writeBlocks = (headFirst >= 0 ? BlockCount(headFirst, headLast) : 0)
         + BlockCount(ConfigurationFirst, Addr::Crc) + BlockCount(Addr::ClockStampFirst, Addr::ClockStampLast);
 
-    BeginProgress(BlockCount(0, ImageSize - 1) + writeBlocks);
+    BeginProgress((m_backups ? BlockCount(0, ImageSize - 1) : 0) + writeBlocks);
     if (const int failed = BackUpUnit())
         return failed;
 
@@ -253,10 +274,22 @@ int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeSchedule
 
 int DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
 {
+    return Traced("Change Device Radio Codes", RunChangeDeviceRadioCodes(data));
+}
+
+int DeviceCommands::RunChangeDeviceRadioCodes(KelmData &data)
+{
     m_lastBackup.clear();
     ImageBuffer unit{};
     m_reporter.BusyCursor(true);
-    bool readGood = m_link.OpenLink() == KelmLink::Success && m_link.CheckPresence() == KelmLink::Success;
+    int readFailure = 11306;
+    bool readGood = false;
+    if (m_link.OpenLink() != KelmLink::Success)
+        readFailure = m_nameConnectFailures ? 11409 : 11306;
+    else if (m_link.CheckPresence() != KelmLink::Success)
+        readFailure = m_nameConnectFailures ? 11408 : 11306;
+    else
+        readGood = true;
     if (readGood) {
         BeginProgress(BlockCount(Addr::FactoryAreaFirst, Addr::FactoryAreaFirst) + BlockCount(0, ImageSize - 1));
         if (ReadRange(unit, Addr::FactoryAreaFirst, Addr::FactoryAreaFirst) != KelmLink::Success)
@@ -272,7 +305,7 @@ int DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
     m_reporter.Progress(0, 0);
     m_reporter.BusyCursor(false);
     if (!readGood)
-        return Fail(11306);
+        return Fail(readFailure);
 
     RadioCodeTexts oldCodes;
     for (int i = 0; i < RadioCodeCount; ++i)
@@ -294,13 +327,16 @@ int DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
                   unit.begin() + AddrVersion1::DoorClosedRadioCodeCopy);
     unit[Addr::Crc] = KelmData::ImageCrc(unit);
 
-    BeginProgress(BlockCount(0, HeadLast) + BlockCount(Addr::Crc, Addr::Crc) + BlockCount(0, HeadLast));
+    // Every byte written is read back: the codes and the CRC that covers them.
+    BeginProgress(2 * (BlockCount(0, HeadLast) + BlockCount(Addr::Crc, Addr::Crc)));
     if (WriteRange(unit, 0, HeadLast) != KelmLink::Success || WriteRange(unit, Addr::Crc, Addr::Crc) != KelmLink::Success)
         return Fail(11407);
-    if (ReadRange(data.ReadBackImage, 0, HeadLast) != KelmLink::Success)
+    if (ReadRange(data.ReadBackImage, 0, HeadLast) != KelmLink::Success
+        || ReadRange(data.ReadBackImage, Addr::Crc, Addr::Crc) != KelmLink::Success)
         return Fail(11406);
     Finish();
-    if (!KelmData::CompareImages(data.ReadBackImage, unit, 0, HeadLast))
+    if (!KelmData::CompareImages(data.ReadBackImage, unit, 0, HeadLast)
+        || !KelmData::CompareImages(data.ReadBackImage, unit, Addr::Crc, Addr::Crc))
         return Fail(11406);
     m_reporter.StatusText(TextTable::Text(11403));
     m_reporter.Message(Kind::Information, 11404);
@@ -309,6 +345,11 @@ int DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
 
 int DeviceCommands::BackUpUnit()
 {
+    if (!m_backups) {
+        m_reporter.StatusText(TextTable::Text(11666));
+        m_reporter.RepaintOnce();
+        return 0;
+    }
     ImageBuffer unitImage{};
     if (ReadRange(unitImage, 0, ImageSize - 1) != KelmLink::Success)
         return Fail(11408);
@@ -317,6 +358,11 @@ int DeviceCommands::BackUpUnit()
 
 int DeviceCommands::SaveBackup(const ImageBuffer &image)
 {
+    if (!m_backups) {
+        m_reporter.StatusText(TextTable::Text(11666));
+        m_reporter.RepaintOnce();
+        return 0;
+    }
     const QString folder = BackupFolder();
     const QString stem = QStringLiteral("KELM-%1-%2")
                              .arg(KelmData::SerialNumber(image))
@@ -326,12 +372,21 @@ int DeviceCommands::SaveBackup(const ImageBuffer &image)
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(QStringLiteral("%1-%2.Kelm").arg(stem).arg(n));
 
-    if (!QDir().mkpath(folder) || !KelmData::WriteConfigFile(image, path, ImageSize)) {
-        Finish();
-        const QString text = QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path));
-        m_reporter.StatusText(text);
-        m_reporter.MessageText(Kind::Error, text);
-        return BackupFailed;
+    // A folder that cannot be made shows in the write's own failure.
+    QDir().mkpath(folder);
+    QString reason;
+    if (!KelmData::WriteConfigFile(image, path, ImageSize, &reason)) {
+        m_link.TraceNote(QStringLiteral("backup %1 not saved: %2").arg(path, reason));
+        m_reporter.BusyCursor(false);
+        if (!m_reporter.AskWriteWithoutBackup(QDir::toNativeSeparators(path), reason)) {
+            Finish();
+            m_reporter.StatusText(QString());
+            return BackupFailed;
+        }
+        m_reporter.BusyCursor(true);
+        m_reporter.StatusText(TextTable::Text(11666));
+        m_reporter.RepaintOnce();
+        return 0;
     }
     m_lastBackup = path;
     return 0;

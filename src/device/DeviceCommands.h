@@ -26,6 +26,12 @@ public:
 
     // The clock used for backup names; local time unless a test sets one.
     void SetClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+    // False: write without keeping the unit's configuration in Backups/ first.
+    void SetBackups(bool on) { m_backups = on; }
+    // Change Device Radio Codes reports a QEV that does not open and a unit
+    // that does not answer as one read failure (11306), as its dialog does.
+    // True: name them as the read and write commands do (11409, 11408).
+    void SetNameConnectFailures(bool on) { m_nameConnectFailures = on; }
 
     // Reads the unit into data.ReadBackImage and, when its product type is
     // right, shows it and takes it into data.EditedImage with origin 3. The
@@ -66,6 +72,10 @@ private:
     // number of the failure, already reported.
     int BackUpUnit();
     int SaveBackup(const ImageBuffer &image);
+    // Notes a command's end in the protocol trace and returns its result.
+    int Traced(const char *command, int result);
+    int RunReadFromDevice(KelmData &data);
+    int RunChangeDeviceRadioCodes(KelmData &data);
 
     // Block transfers in 16-byte blocks, reporting progress after each.
     void BeginProgress(int blocks);
@@ -77,6 +87,8 @@ private:
     QString m_dataDirectory;
     std::function<QDateTime()> m_now;
     QString m_lastBackup;
+    bool m_backups = true;
+    bool m_nameConnectFailures = false;
     int m_blocksDone = 0;
     int m_blocksTotal = 0;
 };

@@ -29,6 +29,7 @@ QMessageBox::StandardButtons ButtonsOf(UserPrompt::Buttons buttons)
 {
     switch (buttons) {
     case UserPrompt::Buttons::YesNo:
+    case UserPrompt::Buttons::YesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case UserPrompt::Buttons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -54,6 +55,7 @@ UserPrompt::Answer AnswerOf(int clicked, UserPrompt::Buttons buttons)
     }
     switch (buttons) {
     case UserPrompt::Buttons::YesNo:
+    case UserPrompt::Buttons::YesNoDefaultNo:
         return UserPrompt::Answer::No;
     case UserPrompt::Buttons::YesNoCancel:
         return UserPrompt::Answer::Cancel;
@@ -107,6 +109,8 @@ UserPrompt::Answer QtUserPrompt::Message(Kind kind, int textNumber, const QStrin
 UserPrompt::Answer QtUserPrompt::MessageText(Kind kind, const QString &text, Buttons buttons)
 {
     QMessageBox box(IconOf(kind), QGuiApplication::applicationDisplayName(), text, ButtonsOf(buttons), parent);
+    if (buttons == Buttons::YesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
     return AnswerOf(box.exec(), buttons);
 }
 

@@ -35,6 +35,7 @@ constexpr FaultName FaultNames[] = {
     { "silent-presence", SimFault::SilentPresence, FaultName::None, -1 },
     { "hangup", SimFault::HangUp, FaultName::Required, -1 },
     { "forget-writes", SimFault::ForgetWrites, FaultName::Optional, -1 },
+    { "corrupt-after-write", SimFault::CorruptAfterWrite, FaultName::Required, -1 },
 };
 
 const QString ImageOption = QStringLiteral("image");
@@ -101,7 +102,9 @@ QString FaultSyntaxHelp()
         "  drip[:MS]         reply bytes dripped MS ms apart (default 200)\n"
         "  silent-presence   no answer to \"O\"\n"
         "  hangup:N          hang up the line when command N+1 arrives\n"
-        "  forget-writes[:ADDR] ACK writes but keep the old bytes (every block, or only at ADDR)");
+        "  forget-writes[:ADDR] ACK writes but keep the old bytes (every block, or only at ADDR)\n"
+        "  corrupt-after-write:ADDR  after every write, the byte at ADDR holds another value\n"
+        "                    (its bits inverted) than the writes left there");
 }
 
 void AddSimOptions(QCommandLineParser &parser)

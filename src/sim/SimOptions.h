@@ -18,6 +18,7 @@ struct SimFault {
         SilentPresence, // "silent-presence": no answer to "O"
         HangUp,         // "hangup:N": hang up after N commands
         ForgetWrites,   // "forget-writes[:ADDR]": ACK writes (of the block at ADDR) but keep the old bytes
+        CorruptAfterWrite, // "corrupt-after-write:ADDR": after every write the byte at ADDR is not what it should be
     };
     Kind kind;
     int value = -1; // N, ADDR or MS; -1 where a kind takes none (any address)

@@ -2,6 +2,7 @@
 
 #include "KelmData.h"
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
@@ -37,6 +38,22 @@ void CliTest::SetUp()
 KelmRun CliTest::Kelm(const QStringList &arguments, const QString &language)
 {
     return Run(TestSupport::BinPath(QStringLiteral("kelm")), arguments, home.path(), language);
+}
+
+bool CliTest::KelmAsUser(const QStringList &arguments, KelmRun &run)
+{
+    const QString kelm = TestSupport::BinPath(QStringLiteral("kelm"));
+    if (!Unprivileged::NeedsOtherUser()) {
+        run = Kelm(arguments);
+        return true;
+    }
+    const QStringList prefix = Unprivileged::Prefix();
+    if (prefix.isEmpty())
+        return false;
+    EXPECT_TRUE(Unprivileged::GiveTo(home.path()));
+    const QString program = Unprivileged::RunnablePath(kelm, {QStringLiteral("Values.i"), QStringLiteral("Default.b")});
+    run = Run(prefix.first(), prefix.mid(1) + QStringList{program} + arguments, home.path());
+    return true;
 }
 
 KelmRun CliTest::Run(const QString &program, const QStringList &arguments, const QString &workingDirectory,

@@ -45,6 +45,10 @@ protected:
 
     void SetUp() override;
     KelmRun Kelm(const QStringList &arguments, const QString &language = QString());
+    // Runs kelm as a user whom permissions stop: this suite's own user, or
+    // "nobody" when it runs as root (the home is then given to him). False
+    // when the suite runs as root and there is no such user.
+    bool KelmAsUser(const QStringList &arguments, KelmRun &run);
     // Runs a program in that environment.
     KelmRun Run(const QString &program, const QStringList &arguments, const QString &workingDirectory,
                 const QString &language = QString());

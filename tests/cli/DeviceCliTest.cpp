@@ -2,6 +2,8 @@
 #include "KelmData.h"
 #include "TestSupport.h"
 #include "TextTable.h"
+#include "Unprivileged.h"
+#include "KelmLink.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <unistd.h>
 
 namespace {
 
@@ -230,7 +231,7 @@ TEST_F(CliTest, CodesSetRefusesCodesTheDialogRefuses)
     };
     const Case cases[] = {
         {{"123", "2222", "3333", "4444", "5555"}, 11440},
-        {{"1111", "2222", "3333", "4444", "55555"}, 11440},
+        {{"1111", "2222", "3333", "4444", "55555"}, 11660},
         {{"1111", "2222", "3G33", "4444", "5555"}, 11660},
         {{"1111", "2222", "3333", "4444"}, 11663},
         {{"1111", "2222", "3333", "4444", "5555", "6666"}, 11663},
@@ -354,27 +355,167 @@ TEST_F(CliTest, WrongFileLengthIsRefused)
     EXPECT_TRUE(run.err.contains(TextTable::Text(11439)));
 }
 
-TEST_F(CliTest, ABackupThatCannotBeSavedStopsTheWrite)
+// Without a backup nothing is written, unless the user says so with --no-backup.
+TEST_F(CliTest, ABackupThatCannotBeSavedStopsEveryWritingCommand)
 {
-    StartUnit(UnitMemory());
-    // A file where the backup folder belongs: no backup, so no write.
+    const QString config = WriteFile(QStringLiteral("c.Kelm"), ShippedDefault());
+    const QStringList commands[] = {
+        {QStringLiteral("write"), config},
+        {QStringLiteral("restore"), config},
+        {QStringLiteral("codes"), QStringLiteral("--set"), QStringLiteral("1111"), QStringLiteral("2222"),
+         QStringLiteral("3333"), QStringLiteral("4444"), QStringLiteral("5555")},
+    };
+    // A file where the backup folder belongs.
     ASSERT_TRUE(QDir().mkpath(DataFolder()));
     ASSERT_TRUE(TestSupport::WriteAll(DataFolder() + QStringLiteral("/Backups"), "in the way"));
-    const KelmRun run = Kelm(QStringList{QStringLiteral("write"), WriteFile(QStringLiteral("c.Kelm"), ShippedDefault())} + Port());
-    EXPECT_EQ(run.status, 12);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Backups"))) << run.err.toStdString();
-    EXPECT_EQ(MemoryOut(), startMemory);
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(command.first().toStdString());
+        SimProcess unit;
+        ASSERT_TRUE(unit.Start({QStringLiteral("--image"), WriteFile(QStringLiteral("unit.bin"), UnitMemory()),
+                                QStringLiteral("--memory-out"), MemoryOutPath()}));
+        const QStringList port{QStringLiteral("--port"), unit.Port()};
+
+        const KelmRun stopped = Kelm(command + port);
+        EXPECT_EQ(stopped.status, 12);
+        const QString text = TextTable::Text(11667);
+        EXPECT_TRUE(stopped.err.contains(text.section(u'%', 0, 0))) << stopped.err.toStdString();
+        EXPECT_TRUE(stopped.err.contains(DataFolder() + QStringLiteral("/Backups/KELM-654321-")))
+            << stopped.err.toStdString();
+        EXPECT_EQ(MemoryOut(), UnitMemory());
+
+        const KelmRun written = Kelm(command + port + QStringList{QStringLiteral("--no-backup")});
+        EXPECT_EQ(written.status, 0) << written.err.toStdString();
+        EXPECT_TRUE(written.err.contains(TextTable::Text(11666))) << written.err.toStdString();
+        EXPECT_NE(MemoryOut(), UnitMemory());
+    }
+}
+
+// The three device commands agree on a QEV that is not there.
+TEST_F(CliTest, EveryDeviceCommandNamesAMissingQevAlike)
+{
+    const QString config = WriteFile(QStringLiteral("c.Kelm"), ShippedDefault());
+    struct Case
+    {
+        const char *what;
+        QStringList port;
+        QString cause;
+    };
+    const Case cases[] = {
+        {"no port given or found", {}, TextTable::Format(11668, {QString::fromLatin1(KelmLink::QevDescription)})},
+        {"a port that is not there", {QStringLiteral("--port"), home.filePath(QStringLiteral("ttyGone"))},
+         TextTable::Format(11669, {home.filePath(QStringLiteral("ttyGone")), QString()})},
+    };
+    const QStringList commands[] = {
+        {QStringLiteral("read")},
+        {QStringLiteral("write"), config},
+        {QStringLiteral("codes")},
+        {QStringLiteral("codes"), QStringLiteral("--set"), QStringLiteral("1111"), QStringLiteral("2222"),
+         QStringLiteral("3333"), QStringLiteral("4444"), QStringLiteral("5555")},
+    };
+    for (const Case &c : cases) {
+        for (const QStringList &command : commands) {
+            SCOPED_TRACE(std::string(c.what) + ": " + command.join(u' ').toStdString());
+            const KelmRun run = Kelm(command + c.port);
+            EXPECT_EQ(run.status, 5);
+            EXPECT_TRUE(run.err.contains(TextTable::Text(11409))) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(c.cause)) << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains(TextTable::Text(11306))) << run.err.toStdString();
+        }
+    }
+    // A QEV without a unit: 7 for every command, with the read's words.
+    ASSERT_TRUE(sim.Start({QStringLiteral("--no-unit")}));
+    for (const QStringList &command : commands) {
+        const KelmRun run = Kelm(command + Port());
+        EXPECT_EQ(run.status, 7) << command.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.contains(TextTable::Text(11408))) << run.err.toStdString();
+    }
 }
 
 TEST_F(CliTest, APortWithoutPermissionNamesTheGroupToJoin)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root opens any port";
+    const QString config = WriteFile(QStringLiteral("c.Kelm"), ShippedDefault());
     ASSERT_TRUE(sim.Start({}));
     ASSERT_TRUE(QFile::setPermissions(sim.Port(), QFileDevice::Permissions()));
-    const KelmRun run = Kelm(QStringList{QStringLiteral("read")} + Port());
-    EXPECT_EQ(run.status, 6) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("usermod -aG"))) << run.err.toStdString();
+    for (const QStringList &command : {QStringList{QStringLiteral("read")}, QStringList{QStringLiteral("write"), config},
+                                       QStringList{QStringLiteral("codes")}}) {
+        KelmRun run;
+        if (!KelmAsUser(command + Port(), run))
+            GTEST_SKIP() << "runs as root, and there is no user to run kelm as";
+        EXPECT_EQ(run.status, 6) << command.join(u' ').toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("usermod -aG"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(TextTable::Text(11409))) << run.err.toStdString();
+    }
+}
+
+TEST_F(CliTest, ReadOutputOverALongFileKeepsItsLength)
+{
+    const QByteArray unit = UnitMemory();
+    StartUnit(unit);
+    const QString path = WriteFile(QStringLiteral("long.Kelm"), QByteArray(BufferSize, '\x11'));
+    const KelmRun run = Kelm(QStringList{QStringLiteral("read"), QStringLiteral("-o"), path} + Port());
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(TestSupport::ReadAll(path), unit + QByteArray(BufferSize - ImageSize, '\xFF'));
+}
+
+// A shared folder where the user may rewrite his files but create none.
+TEST_F(CliTest, ReadOutputIntoAFolderThatTakesNoNewFilesRewritesTheFileInPlace)
+{
+    const QByteArray unit = UnitMemory();
+    StartUnit(unit);
+    // Whoever runs kelm must be able to open the simulated port.
+    ASSERT_TRUE(QFile::setPermissions(sim.Port(), QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                      | QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString folder = home.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString existing = folder + QStringLiteral("/Door.Kelm");
+    ASSERT_TRUE(TestSupport::WriteAll(existing, QByteArray(ImageSize, '\x22')));
+    if (Unprivileged::NeedsOtherUser() && !Unprivileged::GiveTo(home.path()))
+        GTEST_SKIP() << "runs as root, and there is no user to run kelm as";
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                  | QFileDevice::ExeOther));
+
+    KelmRun run;
+    if (!KelmAsUser(QStringList{QStringLiteral("read"), QStringLiteral("-o"), existing} + Port(), run))
+        GTEST_SKIP() << "runs as root, and there is no user to run kelm as";
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(TestSupport::ReadAll(existing), unit);
+
+    const QString fresh = folder + QStringLiteral("/New.Kelm");
+    ASSERT_TRUE(KelmAsUser(QStringList{QStringLiteral("read"), QStringLiteral("-o"), fresh} + Port(), run));
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.err.contains(TextTable::Format(11662, {fresh}))) << run.err.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Door.Kelm")});
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Where each writing command verifies, a byte that differs afterwards fails it.
+TEST_F(CliTest, AByteThatDiffersAfterTheWriteEndsInAVerificationFailure)
+{
+    const QString config = WriteFile(QStringLiteral("c.Kelm"), ShippedDefault());
+    const QStringList write{QStringLiteral("write"), config};
+    const QStringList codes{QStringLiteral("codes"), QStringLiteral("--set"), QStringLiteral("1111"), QStringLiteral("2222"),
+                            QStringLiteral("3333"), QStringLiteral("4444"), QStringLiteral("5555")};
+    struct Case
+    {
+        int address;
+        int write;
+        int codes;
+    };
+    const Case cases[] = {{0, 10, 10}, {13, 10, 10}, {14, 10, 0}, {224, 10, 10}, {225, 0, 0},
+                          {230, 0, 0}, {231, 10, 0}, {237, 10, 0}, {238, 0, 0}, {239, 0, 0}};
+    for (const Case &c : cases) {
+        for (const auto &[command, status] : {std::pair{write, c.write}, std::pair{codes, c.codes}}) {
+            SCOPED_TRACE(c.address);
+            SimProcess unit;
+            ASSERT_TRUE(unit.Start({QStringLiteral("--image"), WriteFile(QStringLiteral("unit.bin"), UnitMemory()),
+                                    QStringLiteral("--fault"), QStringLiteral("corrupt-after-write:%1").arg(c.address)}));
+            const KelmRun run = Kelm(command + QStringList{QStringLiteral("--port"), unit.Port()});
+            EXPECT_EQ(run.status, status) << command.first().toStdString() << ": " << run.err.toStdString();
+            if (status == 10) {
+                EXPECT_TRUE(run.err.contains(TextTable::Text(11406))) << run.err.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace
