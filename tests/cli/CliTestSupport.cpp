@@ -52,15 +52,17 @@ bool CliTest::KelmAsUser(const QStringList &arguments, KelmRun &run)
         return false;
     EXPECT_TRUE(Unprivileged::GiveTo(home.path()));
     const QString program = Unprivileged::RunnablePath(kelm, {QStringLiteral("Values.i"), QStringLiteral("Default.b")});
-    run = Run(prefix.first(), prefix.mid(1) + QStringList{program} + arguments, home.path());
+    run = Run(prefix.first(), prefix.mid(1) + QStringList{program} + arguments, home.path(), QString(), true);
     return true;
 }
 
 KelmRun CliTest::Run(const QString &program, const QStringList &arguments, const QString &workingDirectory,
-                     const QString &language)
+                     const QString &language, bool asOtherUser)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (asOtherUser)
+        environment = Unprivileged::Environment(environment);
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));

@@ -51,7 +51,7 @@ protected:
     bool KelmAsUser(const QStringList &arguments, KelmRun &run);
     // Runs a program in that environment.
     KelmRun Run(const QString &program, const QStringList &arguments, const QString &workingDirectory,
-                const QString &language = QString());
+                const QString &language = QString(), bool asOtherUser = false);
     // Starts kelm-sim with the memory written to a file; MemoryOut() then holds
     // the unit's memory, rewritten after every write.
     void StartUnit(const QByteArray &memory, const QStringList &extra = {});

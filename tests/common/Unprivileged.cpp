@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -31,12 +32,12 @@ bool Find(uid_t &uid, gid_t &gid)
     return true;
 }
 
-bool MayRun(const QString &path)
+bool May(const char *test, const QString &path)
 {
     const QStringList prefix = Prefix();
     if (prefix.isEmpty())
         return false;
-    return QProcess::execute(prefix.first(), prefix.mid(1) + QStringList{QStringLiteral("test"), QStringLiteral("-x"), path})
+    return QProcess::execute(prefix.first(), prefix.mid(1) + QStringList{QStringLiteral("test"), QLatin1String(test), path})
         == 0;
 }
 
@@ -93,9 +94,26 @@ bool GiveTo(const QString &folder)
     return given;
 }
 
+QProcessEnvironment Environment(QProcessEnvironment environment)
+{
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    QString options = environment.value(QStringLiteral("LSAN_OPTIONS"));
+    static const QRegularExpression suppressions(QStringLiteral("suppressions=([^:]+)"));
+    const QRegularExpressionMatch match = suppressions.match(options);
+    if (match.hasMatch() && !May("-r", match.captured(1))) {
+        const QString copy = CopyFolder() + QStringLiteral("/lsan.supp");
+        QFile::remove(copy);
+        QFile::copy(match.captured(1), copy);
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        options.replace(match.capturedStart(1), match.capturedLength(1), copy);
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), options);
+    }
+    return environment;
+}
+
 QString RunnablePath(const QString &program, const QStringList &besideFiles)
 {
-    if (MayRun(program))
+    if (May("-x", program))
         return program;
     const QFileInfo info(program);
     const QString copy = CopyFolder() + QLatin1Char('/') + info.fileName();
@@ -120,9 +138,8 @@ bool RerunCurrentTest()
     const QString filter = QStringLiteral("--gtest_filter=%1.%2")
                                .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Root's runtime folder and home are not his.
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    QProcessEnvironment environment = Environment(QProcessEnvironment::systemEnvironment());
+    // Root's home is not his.
     environment.insert(QStringLiteral("HOME"), QDir::tempPath());
     child.setProcessEnvironment(environment);
     child.setWorkingDirectory(QDir::tempPath());

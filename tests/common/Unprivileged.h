@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,10 @@ bool GiveTo(const QString &folder);
 // A path of the program that "nobody" may run: the program itself, or a copy
 // (with the named files beside it) in a folder made for him.
 QString RunnablePath(const QString &program, const QStringList &besideFiles = {});
+
+// The environment of a program run as "nobody": without root's runtime
+// folder, and with a sanitizer's suppression file he can read.
+QProcessEnvironment Environment(QProcessEnvironment environment);
 
 // Runs the current test again, as "nobody", in a child process of this test
 // program, and records its outcome (or a skip when there is no such user).
