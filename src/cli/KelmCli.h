@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConsoleOutput.h"
 #include "ValueLists.h"
 
 #include <QCommandLineParser>
@@ -22,6 +23,7 @@ public:
     int Run(const QStringList &arguments);
 
     static QString HelpText();
+    static QString VersionText();
 
     struct Command;
 
@@ -39,8 +41,10 @@ private:
     // when the run ends here (an error, or --help).
     bool ParseArguments(const Command &command, QCommandLineParser &parser, const QStringList &arguments,
                         int &status);
+    static void AddCommonOptions(QCommandLineParser &parser);
     bool TakeCommonOptions(const QCommandLineParser &parser, int &status);
-    int UsageError(int textNumber, const QStringList &args);
+    // A one-line complaint with a pointer to the help of helpOf ("kelm read"); exit status 2.
+    int UsageError(const QString &text, const QString &helpOf);
 
     // The data folder the window uses (its Values.ini, Default.bin and Backups/).
     QString DataDirectory();
@@ -53,12 +57,10 @@ private:
     void PrepareLink(KelmLink &link, const QCommandLineParser &parser);
     // --no-backup: the command writes without a backup, and says so.
     void SetBackups(DeviceCommands &commands, const QCommandLineParser &parser);
-    // The exit status of a device command's result, with a word on a port
-    // the user may not open.
+    // The exit status of a device command's result.
     int DeviceStatus(int result, const KelmLink &link);
 
-    QTextStream &m_out;
-    QTextStream &m_err;
+    ConsoleOutput m_output;
     QString m_valuesFile;
     QString m_dataDirectory;
     std::unique_ptr<ValueLists> m_lists;

@@ -52,7 +52,6 @@ void DeviceCommands::Finish()
 
 int DeviceCommands::Connect(int statusText)
 {
-    m_lastBackup.clear();
     m_reporter.BusyCursor(true);
     if (m_link.OpenLink() != KelmLink::Success)
         return Fail(11409);
@@ -279,7 +278,6 @@ int DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
 
 int DeviceCommands::RunChangeDeviceRadioCodes(KelmData &data)
 {
-    m_lastBackup.clear();
     ImageBuffer unit{};
     m_reporter.BusyCursor(true);
     int readFailure = 11306;
@@ -388,6 +386,6 @@ int DeviceCommands::SaveBackup(const ImageBuffer &image)
         m_reporter.RepaintOnce();
         return 0;
     }
-    m_lastBackup = path;
+    m_reporter.BackupSaved(path);
     return 0;
 }

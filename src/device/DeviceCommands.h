@@ -52,10 +52,8 @@ public:
     // only ReadBackImage (bytes 0..13) is used, for the verification.
     int ChangeDeviceRadioCodes(KelmData &data);
 
-    // The folder that backups go to, and where the last one was saved (empty
-    // when the last command saved none).
+    // The folder that backups go to.
     QString BackupFolder() const;
-    QString LastBackup() const { return m_lastBackup; }
 
 private:
     enum class WriteMode { Configure, Restore };
@@ -86,7 +84,6 @@ private:
     DeviceReporter &m_reporter;
     QString m_dataDirectory;
     std::function<QDateTime()> m_now;
-    QString m_lastBackup;
     bool m_backups = true;
     bool m_nameConnectFailures = false;
     int m_blocksDone = 0;

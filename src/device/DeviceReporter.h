@@ -46,4 +46,6 @@ public:
     // Before a write: the unit's configuration could not be kept as a backup
     // at path, for reason. True to write all the same, without a backup.
     virtual bool AskWriteWithoutBackup(const QString &path, const QString &reason) = 0;
+    // The unit's configuration was kept at path before the write.
+    virtual void BackupSaved(const QString &path) = 0;
 };

@@ -122,6 +122,9 @@ public:
         return window.WriteRadioCodesForm().Ask(oldCodes, newCodes);
     }
 
+    // The window's status bar has the command's own texts; the backup is found in its folder.
+    void BackupSaved(const QString &) override {}
+
     bool AskWriteWithoutBackup(const QString &path, const QString &reason) override
     {
         const CursorLifted lifted(*this);

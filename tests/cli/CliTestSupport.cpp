@@ -118,6 +118,14 @@ QString CliTest::WriteFile(const QString &name, const QByteArray &bytes) const
     return path;
 }
 
+QString Marked(const QString &message)
+{
+    QString marked;
+    for (const QString &line : message.split(u'\n'))
+        marked += (marked.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("kelm: ") + line;
+    return marked;
+}
+
 QByteArray ShippedDefault()
 {
     return TestSupport::ReadAll(TestSupport::BinPath(QStringLiteral("Default.b")));

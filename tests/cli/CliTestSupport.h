@@ -66,6 +66,8 @@ protected:
 
 // The shipped default configuration as a KELM unit holds it: product type 7,
 // program version 2.8, its own radio codes, serial number and a sealed CRC.
+// A warning or error as kelm writes it: every line marked with "kelm: ".
+QString Marked(const QString &message);
 QByteArray UnitMemory();
 QByteArray ShippedDefault();
 void SetByte(QByteArray &memory, int address, int value);

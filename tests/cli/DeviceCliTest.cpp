@@ -42,13 +42,15 @@ TEST_F(CliTest, ReadSavesTheUnitsImageAndShowsIt)
     const KelmRun run = Kelm(QStringList{QStringLiteral("read"), QStringLiteral("-o"), saved} + Port());
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(TestSupport::ReadAll(saved), unit);
-    EXPECT_TRUE(run.out.contains(TextTable::Text(11415))) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(TextTable::Text(11415) + QStringLiteral(": ") + saved + QLatin1Char('\n'))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
 
     const KelmRun shown = Kelm(QStringList{QStringLiteral("read")} + Port());
     EXPECT_EQ(shown.status, 0);
     EXPECT_TRUE(shown.out.contains(QStringLiteral("Serienummer: 654321\n"))) << shown.out.toStdString();
     EXPECT_TRUE(shown.out.contains(QStringLiteral("Larm när dörr stängs : Radiokod: 1A2B\n")));
-    EXPECT_TRUE(shown.out.contains(TextTable::Text(11305)));
+    EXPECT_TRUE(shown.err.contains(TextTable::Text(11305)));
+    EXPECT_FALSE(shown.out.contains(TextTable::Text(11305)));
 
     const KelmRun json = Kelm(QStringList{QStringLiteral("read"), QStringLiteral("--json")} + Port());
     EXPECT_EQ(json.status, 0);
@@ -68,7 +70,7 @@ TEST_F(CliTest, ReadOfAUnitWithAWrongCrcSavesItAndSaysSo)
     const QString saved = home.filePath(QStringLiteral("read.Kelm"));
     const KelmRun run = Kelm(QStringList{QStringLiteral("read"), QStringLiteral("-o"), saved} + Port());
     EXPECT_EQ(run.status, 4);
-    EXPECT_TRUE(run.err.contains(TextTable::Text(11434))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11434)))) << run.err.toStdString();
     EXPECT_EQ(TestSupport::ReadAll(saved), unit);
 }
 
@@ -127,9 +129,12 @@ TEST_F(CliTest, WriteMergesStampsFillsAndVerifies)
     ASSERT_EQ(backups.size(), 1);
     EXPECT_EQ(TestSupport::ReadAll(backups[0]), unit);
     EXPECT_TRUE(QFileInfo(backups[0]).fileName().startsWith(QStringLiteral("KELM-654321-")));
-    EXPECT_TRUE(run.out.contains(TextTable::Format(11657, {backups[0]}))) << run.out.toStdString();
-    // With the time schedule on, the clock waits for the power switch.
-    EXPECT_TRUE(run.out.contains(TextTable::Text(11405))) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(TextTable::Format(11657, {backups[0]}))) << run.err.toStdString();
+    // With the time schedule on, the clock waits for the power switch; the
+    // write still ends with its success text.
+    EXPECT_TRUE(run.err.endsWith(TextTable::Text(11405) + QLatin1Char('\n') + TextTable::Text(11404) + QLatin1Char('\n')))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
 }
 
 TEST_F(CliTest, WriteRefusesAValueTheWindowRefusesBeforeTouchingTheUnit)
@@ -140,7 +145,7 @@ TEST_F(CliTest, WriteRefusesAValueTheWindowRefusesBeforeTouchingTheUnit)
     SealCrc(file);
     const KelmRun run = Kelm(QStringList{QStringLiteral("write"), WriteFile(QStringLiteral("bad.Kelm"), file)} + Port());
     EXPECT_EQ(run.status, 4);
-    EXPECT_TRUE(run.err.contains(TextTable::Format(11419, {TextTable::Text(11123), QStringLiteral("250")})))
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11419, {TextTable::Text(11123), QStringLiteral("250")}))))
         << run.err.toStdString();
     EXPECT_EQ(MemoryOut(), startMemory);
     EXPECT_TRUE(Backups().isEmpty());
@@ -160,7 +165,7 @@ TEST_F(CliTest, WriteFollowsTheUnitsProgramVersion)
     StartUnit(old);
     const KelmRun refused = Kelm(QStringList{QStringLiteral("write"), scheduled} + Port());
     EXPECT_EQ(refused.status, 11);
-    EXPECT_TRUE(refused.err.contains(TextTable::Text(11504))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(Marked(TextTable::Text(11504)))) << refused.err.toStdString();
     EXPECT_EQ(MemoryOut(), startMemory);
     EXPECT_TRUE(Backups().isEmpty());
 }
@@ -177,9 +182,9 @@ TEST_F(CliTest, WriteToAVersion1UnitWarnsAndMovesTheDoorSettings)
     SealCrc(file);
     const KelmRun run = Kelm(QStringList{QStringLiteral("write"), WriteFile(QStringLiteral("v1.Kelm"), file)} + Port());
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(TextTable::Text(11501)));
-    EXPECT_TRUE(run.err.contains(TextTable::Text(11502)));
-    EXPECT_FALSE(run.err.contains(TextTable::Text(11503)));
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11501))));
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11502))));
+    EXPECT_FALSE(run.err.contains(Marked(TextTable::Text(11503))));
     const QByteArray memory = MemoryOut();
     ASSERT_EQ(memory.size(), ImageSize);
     EXPECT_EQ(memory[16], file[Addr::DoorClosedSendAlarm]);
@@ -210,7 +215,8 @@ TEST_F(CliTest, CodesSetWritesVerifiesAndKeepsABackup)
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     // 0000 warns as the dialog does, and is written all the same.
     EXPECT_TRUE(run.err.contains(TextTable::Text(11429))) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(TextTable::Text(11404)));
+    EXPECT_TRUE(run.err.contains(TextTable::Text(11404)));
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     const QByteArray memory = MemoryOut();
     ASSERT_EQ(memory.size(), ImageSize);
     EXPECT_EQ(HexText(memory.mid(Addr::DoorClosedRadioCode, 10)), QStringLiteral("11 11 22 22 00 00 44 44 ab cd"));
@@ -239,7 +245,7 @@ TEST_F(CliTest, CodesSetRefusesCodesTheDialogRefuses)
     for (const Case &c : cases) {
         const KelmRun run = Kelm(QStringList{QStringLiteral("codes"), QStringLiteral("--set")} + c.codes + Port());
         EXPECT_EQ(run.status, 2) << c.codes.join(u' ').toStdString();
-        EXPECT_TRUE(run.err.contains(TextTable::Text(c.text).section(u'%', 0, 0))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(c.text).section(u'%', 0, 0)))) << run.err.toStdString();
     }
     EXPECT_EQ(MemoryOut(), startMemory);
     EXPECT_TRUE(Backups().isEmpty());
@@ -341,10 +347,14 @@ TEST_F(CliTest, EachFailureHasItsStatusAndMessage)
             ASSERT_TRUE(unit.Start(simArguments)) << c.what;
             command << QStringLiteral("--port") << unit.Port();
         }
-        const KelmRun run = Kelm(command);
+        // Quiet: nothing but the marked messages on standard error.
+        const KelmRun run = Kelm(command + QStringList{QStringLiteral("-q")});
         EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err.toStdString();
-        const QString expected = c.text ? TextTable::Text(c.text).section(u'%', 0, 0) : QString::fromLatin1(c.message);
+        const QString expected = c.text ? Marked(TextTable::Text(c.text).section(u'%', 0, 0)) : QString::fromLatin1(c.message);
         EXPECT_TRUE(run.err.contains(expected)) << c.what << ": " << run.err.toStdString();
+        for (const QString &line : run.err.split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(line.startsWith(QStringLiteral("kelm: "))) << c.what << ": " << line.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << c.what << ": " << run.out.toStdString();
     }
 }
 
@@ -352,6 +362,7 @@ TEST_F(CliTest, WrongFileLengthIsRefused)
 {
     const KelmRun run = Kelm({QStringLiteral("show"), WriteFile(QStringLiteral("short.Kelm"), QByteArray(100, '\0'))});
     EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("kelm: "))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(TextTable::Text(11439)));
 }
 
@@ -378,7 +389,7 @@ TEST_F(CliTest, ABackupThatCannotBeSavedStopsEveryWritingCommand)
         const KelmRun stopped = Kelm(command + port);
         EXPECT_EQ(stopped.status, 12);
         const QString text = TextTable::Text(11667);
-        EXPECT_TRUE(stopped.err.contains(text.section(u'%', 0, 0))) << stopped.err.toStdString();
+        EXPECT_TRUE(stopped.err.contains(Marked(text.section(u'%', 0, 0)))) << stopped.err.toStdString();
         EXPECT_TRUE(stopped.err.contains(DataFolder() + QStringLiteral("/Backups/KELM-654321-")))
             << stopped.err.toStdString();
         EXPECT_EQ(MemoryOut(), UnitMemory());
@@ -417,9 +428,10 @@ TEST_F(CliTest, EveryDeviceCommandNamesAMissingQevAlike)
             SCOPED_TRACE(std::string(c.what) + ": " + command.join(u' ').toStdString());
             const KelmRun run = Kelm(command + c.port);
             EXPECT_EQ(run.status, 5);
-            EXPECT_TRUE(run.err.contains(TextTable::Text(11409))) << run.err.toStdString();
-            EXPECT_TRUE(run.err.contains(c.cause)) << run.err.toStdString();
-            EXPECT_FALSE(run.err.contains(TextTable::Text(11306))) << run.err.toStdString();
+            // The cause first, then the window's words.
+            EXPECT_TRUE(run.err.startsWith(Marked(c.cause))) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11409)))) << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains(TextTable::Text(11306).section(u'\n', 0, 0))) << run.err.toStdString();
         }
     }
     // A QEV without a unit: 7 for every command, with the read's words.
@@ -427,7 +439,7 @@ TEST_F(CliTest, EveryDeviceCommandNamesAMissingQevAlike)
     for (const QStringList &command : commands) {
         const KelmRun run = Kelm(command + Port());
         EXPECT_EQ(run.status, 7) << command.join(u' ').toStdString();
-        EXPECT_TRUE(run.err.contains(TextTable::Text(11408))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11408)))) << run.err.toStdString();
     }
 }
 
@@ -442,8 +454,12 @@ TEST_F(CliTest, APortWithoutPermissionNamesTheGroupToJoin)
         if (!KelmAsUser(command + Port(), run))
             GTEST_SKIP() << "runs as root, and there is no user to run kelm as";
         EXPECT_EQ(run.status, 6) << command.join(u' ').toStdString() << ": " << run.err.toStdString();
+        // The permission problem first: the group to join, and the desktop user's access.
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("kelm: ") + TextTable::Text(11656).section(u'%', 0, 0)))
+            << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("usermod -aG"))) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(TextTable::Text(11409))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("udev"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11409)))) << run.err.toStdString();
     }
 }
 
@@ -483,7 +499,7 @@ TEST_F(CliTest, ReadOutputIntoAFolderThatTakesNoNewFilesRewritesTheFileInPlace)
     const QString fresh = folder + QStringLiteral("/New.Kelm");
     ASSERT_TRUE(KelmAsUser(QStringList{QStringLiteral("read"), QStringLiteral("-o"), fresh} + Port(), run));
     EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(run.err.contains(TextTable::Format(11662, {fresh}))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11662, {fresh})))) << run.err.toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Door.Kelm")});
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
@@ -512,7 +528,7 @@ TEST_F(CliTest, AByteThatDiffersAfterTheWriteEndsInAVerificationFailure)
             const KelmRun run = Kelm(command + QStringList{QStringLiteral("--port"), unit.Port()});
             EXPECT_EQ(run.status, status) << command.first().toStdString() << ": " << run.err.toStdString();
             if (status == 10) {
-                EXPECT_TRUE(run.err.contains(TextTable::Text(11406))) << run.err.toStdString();
+                EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11406)))) << run.err.toStdString();
             }
         }
     }

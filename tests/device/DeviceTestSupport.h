@@ -49,6 +49,7 @@ public:
     // The question on a backup that could not be saved: the answer, and what it named.
     bool writeWithoutBackup = false;
     QStringList backupQuestions; // "path: reason", one per question
+    QStringList backupsSaved;
 
     const KelmLink *link = nullptr;
 
@@ -62,6 +63,7 @@ public:
     void UnitClockStopped() override;
     bool AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes) override;
     bool AskWriteWithoutBackup(const QString &path, const QString &reason) override;
+    void BackupSaved(const QString &path) override { backupsSaved.append(path); }
 
     QList<int> Numbers() const;
     QString LastStatus() const { return statusTexts.isEmpty() ? QString() : statusTexts.last(); }

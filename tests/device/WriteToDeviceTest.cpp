@@ -237,7 +237,9 @@ TEST_F(WriteToDeviceSteps, BackupHoldsTheUnitAsItWasUnderItsSerialAndTime)
                                       QStringLiteral("KELM-100001-20261211-120005.Kelm")}));
     EXPECT_EQ(TestSupport::ReadAll(commands->BackupFolder() + QStringLiteral("/KELM-100001-20261211-120005.Kelm")),
               before);
-    EXPECT_EQ(commands->LastBackup(), commands->BackupFolder() + QStringLiteral("/KELM-100001-20261211-120005-2.Kelm"));
+    EXPECT_EQ(reporter.backupsSaved,
+              QStringList({commands->BackupFolder() + QStringLiteral("/KELM-100001-20261211-120005.Kelm"),
+                           commands->BackupFolder() + QStringLiteral("/KELM-100001-20261211-120005-2.Kelm")}));
 }
 
 // A backup that cannot be saved: the person decides whether to write without one.
@@ -261,7 +263,7 @@ TEST_F(WriteToDeviceSteps, ABackupThatCannotBeSavedAsksWhetherToWriteWithoutOne)
             << qPrintable(reporter.backupQuestions[0]);
         EXPECT_FALSE(reporter.backupQuestions[0].endsWith(QStringLiteral(": "))) << "the reason is named";
         EXPECT_FALSE(link.IsOpen());
-        EXPECT_TRUE(commands->LastBackup().isEmpty());
+        EXPECT_TRUE(reporter.backupsSaved.isEmpty());
         if (yes) {
             EXPECT_EQ(result, 0);
             EXPECT_TRUE(reporter.statusTexts.contains(TextTable::Text(11666)));

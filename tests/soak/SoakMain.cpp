@@ -89,6 +89,7 @@ public:
         ++otherErrors;
         return false;
     }
+    void BackupSaved(const QString &) override {}
     bool AskRadioCodes(const RadioCodeTexts &, RadioCodeTexts &codes) override
     {
         if (accept)
