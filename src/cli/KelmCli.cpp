@@ -238,7 +238,7 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
     parser.setApplicationDescription(QLatin1String(command.summary));
     AddCommonOptions(parser);
     if (command.device) {
-        parser.addOption({PortOption, QStringLiteral("The QEV's serial device (default: KELM_PORT, else found by its\n"
+        parser.addOption({PortOption, QStringLiteral("The QEV's serial device (default: KELM_PORT, else found by its "
                                                      "USB product string)."),
                           QStringLiteral("DEVICE")});
         parser.addOption({{QStringLiteral("v"), VerboseOption},
@@ -248,20 +248,24 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
         parser.addOption({JsonOption, QStringLiteral("The listing as one JSON object.")});
     if (name == QLatin1String("read"))
         parser.addOption({{QStringLiteral("o"), OutputOption},
-                          QStringLiteral("Save the image to FILE as the window saves (256 bytes, or 2048\n"
+                          QStringLiteral("Save the image to FILE as the window saves (256 bytes, or 2048 "
                                          "over an existing 2048-byte file)."),
                           QStringLiteral("FILE")});
     if (name == QLatin1String("codes"))
         parser.addOption({SetOption, QStringLiteral("The five new codes, four hexadecimal digits each: C1 C2 C3 C4 C5."),
                           QStringLiteral("C1")});
     if (name == QLatin1String("write") || name == QLatin1String("restore") || name == QLatin1String("codes"))
-        parser.addOption({NoBackupOption, QStringLiteral("Write without first saving the unit's configuration in Backups/\n"
+        parser.addOption({NoBackupOption, QStringLiteral("Write without first saving the unit's configuration in Backups/ "
                                                          "(without it, a backup that cannot be saved stops the write: exit 12).")});
     if (name == QLatin1String("dst"))
         parser.addOption({YearOption, QStringLiteral("The first of the sixteen years (default: this year)."),
                           QStringLiteral("Y")});
-    for (const QString &word : QString::fromLatin1(command.arguments).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        parser.addPositionalArgument(word, QString());
+    for (const QString &word : QString::fromLatin1(command.arguments).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString bare = QString(word).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        const QString what = bare == QLatin1String("REGION") ? QStringLiteral("A region of Values.ini, by code or name.")
+                                                            : QStringLiteral("A configuration file (.Kelm, 256 or 2048 bytes).");
+        parser.addPositionalArgument(word, what);
+    }
 
     const QString helpOf = QStringLiteral("kelm ") + name;
     if (!parser.parse(arguments)) {

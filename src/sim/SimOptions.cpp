@@ -160,11 +160,11 @@ void AddSimOptions(QCommandLineParser &parser)
         QStringLiteral("A simulated QEV with a KELM unit on a pseudo-terminal. Prints the device path "
                        "as the first line, then serves until SIGTERM or SIGINT.\n\n")
         + FaultSyntaxHelp());
-    parser.addOption({ ImageOption, QStringLiteral("Initial memory from FILE (256 or 2048 bytes). Without it (and\n"
-                                                   "without --blank) the unit holds the shipped Default.b with a\n"
+    parser.addOption({ ImageOption, QStringLiteral("Initial memory from FILE (256 or 2048 bytes). Without it (and "
+                                                   "without --blank) the unit holds the shipped Default.b with a "
                                                    "serial number, production date and radio codes."),
                        QStringLiteral("FILE") });
-    parser.addOption({ BlankOption, QStringLiteral("A unit with all-zero memory but for product type 7 and program\n"
+    parser.addOption({ BlankOption, QStringLiteral("A unit with all-zero memory but for product type 7 and program "
                                                    "version 2.8.") });
     parser.addOption({ ProgramVersionOption, QStringLiteral("Program version in bytes 249, 250."), QStringLiteral("MAJOR.MINOR") });
     parser.addOption({ ProductTypeOption, QStringLiteral("Product type in byte 248."), QStringLiteral("N") });
