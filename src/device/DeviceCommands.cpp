@@ -341,13 +341,17 @@ int DeviceCommands::RunChangeDeviceRadioCodes(KelmData &data)
     return 0;
 }
 
+int DeviceCommands::GoOnWithoutBackup()
+{
+    m_reporter.StatusText(TextTable::Text(11666));
+    m_reporter.RepaintOnce();
+    return 0;
+}
+
 int DeviceCommands::BackUpUnit()
 {
-    if (!m_backups) {
-        m_reporter.StatusText(TextTable::Text(11666));
-        m_reporter.RepaintOnce();
-        return 0;
-    }
+    if (!m_backups)
+        return GoOnWithoutBackup();
     ImageBuffer unitImage{};
     if (ReadRange(unitImage, 0, ImageSize - 1) != KelmLink::Success)
         return Fail(11408);
@@ -356,11 +360,8 @@ int DeviceCommands::BackUpUnit()
 
 int DeviceCommands::SaveBackup(const ImageBuffer &image)
 {
-    if (!m_backups) {
-        m_reporter.StatusText(TextTable::Text(11666));
-        m_reporter.RepaintOnce();
-        return 0;
-    }
+    if (!m_backups)
+        return GoOnWithoutBackup();
     const QString folder = BackupFolder();
     const QString stem = QStringLiteral("KELM-%1-%2")
                              .arg(KelmData::SerialNumber(image))
@@ -382,9 +383,7 @@ int DeviceCommands::SaveBackup(const ImageBuffer &image)
             return BackupFailed;
         }
         m_reporter.BusyCursor(true);
-        m_reporter.StatusText(TextTable::Text(11666));
-        m_reporter.RepaintOnce();
-        return 0;
+        return GoOnWithoutBackup();
     }
     m_reporter.BackupSaved(path);
     return 0;

@@ -70,6 +70,8 @@ private:
     // number of the failure, already reported.
     int BackUpUnit();
     int SaveBackup(const ImageBuffer &image);
+    // The status bar says the write goes on without a backup; returns 0.
+    int GoOnWithoutBackup();
     // Notes a command's end in the protocol trace and returns its result.
     int Traced(const char *command, int result);
     int RunReadFromDevice(KelmData &data);
