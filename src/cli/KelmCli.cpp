@@ -143,7 +143,9 @@ QString KelmCli::HelpText()
 
 int KelmCli::UsageError(const QString &text, const QString &helpOf)
 {
-    m_output.Message(text + QLatin1Char(' ') + TextTable::Format(11671, {helpOf}));
+    // One line, even for a text the window shows on several.
+    m_output.Message(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char(' ')
+                     + TextTable::Format(11671, {helpOf}));
     return Usage;
 }
 

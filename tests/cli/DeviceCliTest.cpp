@@ -245,7 +245,11 @@ TEST_F(CliTest, CodesSetRefusesCodesTheDialogRefuses)
     for (const Case &c : cases) {
         const KelmRun run = Kelm(QStringList{QStringLiteral("codes"), QStringLiteral("--set")} + c.codes + Port());
         EXPECT_EQ(run.status, 2) << c.codes.join(u' ').toStdString();
-        EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(c.text).section(u'%', 0, 0)))) << run.err.toStdString();
+        // A usage error is one line, whatever the window's text.
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("kelm: ")
+                                       + TextTable::Text(c.text).section(u'%', 0, 0).replace(u'\n', u' ')))
+            << run.err.toStdString();
+        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
     }
     EXPECT_EQ(MemoryOut(), startMemory);
     EXPECT_TRUE(Backups().isEmpty());
