@@ -2,32 +2,68 @@
 
 #include "FieldForm.h"
 #include "ValueLists.h"
+#include "ConfigListing.h"
+#include "ConsoleOutput.h"
+#include "KelmLink.h"
 #include "TextTable.h"
 
-ConsoleReporter::ConsoleReporter(QTextStream &out, QTextStream &err, const ValueLists &lists)
-    : m_out(out), m_err(err), m_lists(lists)
+#include <QFileInfo>
+
+namespace {
+// The group a serial port belongs to when its file does not say.
+const QString SerialGroup = QStringLiteral("dialout");
+}
+
+ConsoleReporter::ConsoleReporter(ConsoleOutput &output, const ValueLists &lists, const KelmLink &link)
+    : m_output(output), m_lists(lists), m_link(link)
 {
+}
+
+QString ConsoleReporter::OpenFailureText(const KelmLink &link)
+{
+    if (link.LastOpenDenied()) {
+        const QString group = QFileInfo(link.PortName()).group();
+        const QString name = group.isEmpty() || group == QLatin1String("root") ? SerialGroup : group;
+        return TextTable::Format(11656, {link.PortName(), name, name});
+    }
+    switch (link.LastOpenFailure()) {
+    case KelmLink::OpenFailure::NoPortFound:
+        return TextTable::Format(11668, {QString::fromLatin1(KelmLink::QevDescription)});
+    case KelmLink::OpenFailure::CannotOpen:
+        return TextTable::Format(11669, {link.PortName(), link.LastOpenSystemError()});
+    case KelmLink::OpenFailure::LineSettings:
+        return TextTable::Format(11670, {link.PortName(), link.LastOpenSystemError()});
+    case KelmLink::OpenFailure::None:
+        break;
+    }
+    return QString();
 }
 
 void ConsoleReporter::Message(Kind kind, int textNumber, const QStringList &args)
 {
-    MessageText(kind, TextTable::Format(textNumber, args));
-}
-
-void ConsoleReporter::MessageText(Kind kind, const QString &text)
-{
+    const QString text = TextTable::Format(textNumber, args);
     if (kind == Kind::Information) {
-        if (!m_quiet)
-            m_out << text << Qt::endl;
+        m_output.Status(text);
         return;
     }
-    m_err << text << Qt::endl;
+    // The cause first, then what the window would say.
+    if (textNumber == 11409) {
+        const QString cause = OpenFailureText(m_link);
+        if (!cause.isEmpty())
+            m_output.Message(cause);
+    }
+    m_output.Message(text);
 }
 
 int ConsoleReporter::ShowReadImage(const ImageBuffer &image, QString &fieldName)
 {
     std::vector<FieldShown> shown;
     return FieldForm::Decode(image, OriginReadFromUnit, m_lists, QLocale(), shown, fieldName);
+}
+
+void ConsoleReporter::UnitClockStopped()
+{
+    m_clockStopped = true;
 }
 
 bool ConsoleReporter::AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes)
@@ -37,4 +73,15 @@ bool ConsoleReporter::AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTex
         return false;
     newCodes = *m_newCodes;
     return true;
+}
+
+void ConsoleReporter::BackupSaved(const QString &path)
+{
+    m_output.Status(TextTable::Format(11657, {path}));
+}
+
+bool ConsoleReporter::AskWriteWithoutBackup(const QString &path, const QString &reason)
+{
+    m_output.Message(TextTable::Format(11667, {path, reason}));
+    return false;
 }

@@ -17,20 +17,26 @@ inline constexpr int VerifyFailed = 10;    // the read-back differs from what wa
 inline constexpr int NotSupported = 11;    // the unit's program is too old for the configuration
 inline constexpr int BackupFailed = 12;    // the backup before a write could not be saved
 
-// The lines of `kelm --help` that explain the statuses.
-inline constexpr const char *HelpText =
-    "Exit status:\n"
-    "  0  success\n"
-    "  1  diff: the files differ (--unit: the file and the unit differ)\n"
-    "  2  bad command line or argument\n"
-    "  3  a file could not be read or written\n"
-    "  4  the configuration holds a value the window refuses, or its CRC is wrong\n"
-    "  5  no contact with the QEV\n"
-    "  6  the QEV's port may not be opened (permission denied)\n"
-    "  7  no contact with the KELM, or a read failed\n"
-    "  8  the connected unit is not a KELM\n"
-    "  9  the KELM refused a write\n"
-    " 10  verification failed: the KELM holds other bytes than were written\n"
-    " 11  the KELM's program is too old for the configuration (time schedule)\n"
-    " 12  the backup before a write could not be saved\n";
+struct Meaning
+{
+    int status;
+    const char *text;
+};
+
+// What each status means, as `kelm --help` explains it.
+inline constexpr Meaning Meanings[] = {
+    {Ok, "success"},
+    {Differences, "diff: the files differ (--unit: the file and the unit differ)"},
+    {Usage, "bad command line or argument"},
+    {FileError, "a file could not be read or written"},
+    {InvalidConfiguration, "the configuration holds a value the window refuses, or its CRC is wrong"},
+    {NoQev, "no contact with the QEV"},
+    {PortDenied, "the QEV's port may not be opened (permission denied)"},
+    {NoUnit, "no contact with the KELM, or a read failed"},
+    {WrongProductType, "the connected unit is not a KELM"},
+    {WriteFailed, "the KELM refused a write"},
+    {VerifyFailed, "verification failed: the KELM holds other bytes than were written"},
+    {NotSupported, "the KELM's program is too old for the configuration (time schedule)"},
+    {BackupFailed, "the backup before a write could not be saved"},
+};
 }

@@ -9,7 +9,8 @@
 #include "ExitStatus.h"
 #include "KelmData.h"
 #include "KelmLink.h"
-#include "SimCommand.h"
+#include "LinkTrace.h"
+#include "SimProcess.h"
 #include "TextTable.h"
 #include "Version.h"
 
@@ -26,10 +27,12 @@ struct KelmCli::Command
     int minPositional;
     int maxPositional;
     bool device;           // talks to the unit: takes --port
+    QList<int> statuses;   // the exit statuses it can give
 };
 
 namespace {
 using Command = KelmCli::Command;
+using namespace ExitStatus;
 
 const QString LangOption = QStringLiteral("lang");
 const QString ValuesOption = QStringLiteral("values");
@@ -40,6 +43,11 @@ const QString SetOption = QStringLiteral("set");
 const QString YearOption = QStringLiteral("year");
 const QString UnitOption = QStringLiteral("unit");
 const QString SerialOption = QStringLiteral("serial");
+const QString NoBackupOption = QStringLiteral("no-backup");
+const QString HelpOption = QStringLiteral("help");
+const QString VersionOption = QStringLiteral("version");
+const QString QuietOption = QStringLiteral("quiet");
+const QString VerboseOption = QStringLiteral("verbose");
 
 // The options that take a value, wherever they stand on the line.
 const QStringList ValueOptions = {QStringLiteral("--lang"), QStringLiteral("--values"), QStringLiteral("--port"),
@@ -49,32 +57,55 @@ const QStringList ValueOptions = {QStringLiteral("--lang"), QStringLiteral("--va
 // The labels of the radio-codes dialog, in its order.
 constexpr int RadioCodeLabels[RadioCodeCount] = {11102, 11103, 11104, 11105, 11273};
 
-// The group a serial port belongs to when its file does not say.
-const QString SerialGroup = QStringLiteral("dialout");
+// Every command reads files or the value lists, so any of them can end with
+// a usage error or a file that cannot be read.
+const QList<int> DeviceStatuses = {NoQev, PortDenied, NoUnit, WrongProductType};
+const QList<int> WriteStatuses = {WriteFailed, VerifyFailed, BackupFailed};
+
+QString ExitStatusHelp(const QList<int> &statuses)
+{
+    QString text = QStringLiteral("Exit status:\n");
+    for (const Meaning &meaning : Meanings) {
+        if (statuses.contains(meaning.status))
+            text += QStringLiteral("%1  %2\n").arg(meaning.status, 3).arg(QLatin1String(meaning.text));
+    }
+    return text;
+}
 }
 
 static const Command Commands[] = {
-    {"show", "FILE", "Every field of a configuration file, as the window shows it.", 1, 1, false},
-    {"diff", "A [B]", "The fields that differ between two files, or a file and the unit (--unit).", 1, 2, false},
-    {"read", "", "Read From Device: the unit's configuration, shown or saved (-o).", 0, 0, true},
-    {"write", "FILE", "Write To Device: the file's configuration into the unit, verified.", 1, 1, true},
-    {"restore", "FILE", "Write a backup back into the unit, radio codes and clock included.", 1, 1, true},
+    {"show", "FILE", "Every field of a configuration file, as the window shows it.", 1, 1, false,
+     {Ok, Usage, FileError, InvalidConfiguration}},
+    {"diff", "A [B]", "The fields that differ between two files, or a file and the unit (--unit).", 1, 2, false,
+     QList<int>{Ok, Differences, Usage, FileError, InvalidConfiguration} + DeviceStatuses},
+    {"read", "", "Read From Device: the unit's configuration, shown or saved (-o).", 0, 0, true,
+     QList<int>{Ok, Usage, FileError, InvalidConfiguration} + DeviceStatuses},
+    {"write", "FILE", "Write To Device: the file's configuration into the unit, verified.", 1, 1, true,
+     QList<int>{Ok, Usage, FileError, InvalidConfiguration} + DeviceStatuses + WriteStatuses + QList<int>{NotSupported}},
+    {"restore", "FILE", "Write a backup back into the unit, radio codes and clock included.", 1, 1, true,
+     QList<int>{Ok, Usage, FileError} + DeviceStatuses + WriteStatuses + QList<int>{NotSupported}},
     // --set takes the first code as its value and the other four as arguments.
-    {"codes", "", "Show the unit's five radio codes, or change them (--set).", 0, RadioCodeCount - 1, true},
-    {"qev-version", "", "The QEV's version text.", 0, 0, true},
-    {"dst", "[REGION]", "The summer-time regions, or one region's rule and its sixteen years of dates.", 0, 1, false},
-    {"history", "", "The service log: every device command run on this PC, newest first.", 0, 0, false},
+    {"codes", "", "Show the unit's five radio codes, or change them (--set).", 0, RadioCodeCount - 1, true,
+     QList<int>{Ok, Usage, FileError} + DeviceStatuses + WriteStatuses},
+    {"qev-version", "", "The QEV's version text.", 0, 0, true, {Ok, Usage, FileError, NoQev, PortDenied}},
+    {"dst", "[REGION]", "The summer-time regions, or one region's rule and its sixteen years of dates.", 0, 1, false,
+     {Ok, Usage, FileError}},
+    {"history", "", "The service log: every device command run on this PC, newest first.", 0, 0, false,
+     {Ok, Usage, FileError}},
 };
 
-KelmCli::KelmCli(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
+KelmCli::KelmCli(QTextStream &out, QTextStream &err) : m_output(out, err) {}
 
 QString KelmCli::HelpText()
 {
     QString text = QStringLiteral(
-        "Usage: kelm [--lang sv|en] COMMAND [options]\n"
+        "Usage: kelm [options] COMMAND [arguments]\n"
         "\n"
         "KELM Programmer on the command line: inspect configuration files and\n"
-        "program KELM units through the QEV without the window.\n"
+        "program KELM units through the QEV without the window. What a command\n"
+        "shows (a listing, codes, a diff, regions) goes to standard output; status\n"
+        "lines, warnings and errors go to standard error, warnings and errors\n"
+        "beginning with \"kelm: \".\n"
         "\n"
         "Commands:\n");
     for (const Command &command : Commands) {
@@ -83,27 +114,45 @@ QString KelmCli::HelpText()
     }
     text += QStringLiteral("  sim [options]").leftJustified(22)
         + QStringLiteral("A simulated QEV with a KELM unit, as kelm-sim.\n"
-                             "\n"
-                             "Options of every command:\n"
-                             "  --lang sv|en          Language of the messages (default sv).\n"
-                             "  --values FILE         The value lists (default: Values.ini of the data folder,\n"
-                             "                        else Values.i beside the program).\n"
-                             "  --port DEVICE         The QEV's serial device (default: KELM_PORT, else the port\n"
-                             "                        whose USB product string is the QEV's).\n"
-                             "  -h, --help            Help on kelm, or on one command (kelm COMMAND --help).\n"
-                             "\n"
-                             "Before every write the unit's whole configuration is saved in Backups/ of the\n"
-                             "data folder (~/.local/share/VORN/KELM Programmer (SE)/Backups). Every device\n"
-                             "command, from kelm or the window, adds a record to the service log\n"
-                             "History.sqlite in the same folder (kelm history).\n"
-                             "\n");
-    return text + QLatin1String(ExitStatus::HelpText);
+                         "\n"
+                         "Options of every command:\n"
+                         "  --lang sv|en          Language of the messages (default sv).\n"
+                         "  --values FILE         The value lists (default: Values.ini of the data folder,\n"
+                         "                        else Values.i beside the program).\n"
+                         "  -q, --quiet           No status lines, only data, warnings and errors.\n"
+                         "  -h, --help            Help on kelm, or on one command (kelm COMMAND --help).\n"
+                         "  --version             The version.\n"
+                         "\n"
+                         "Options of the commands that talk to the unit:\n"
+                         "  --port DEVICE         The QEV's serial device (default: KELM_PORT, else the port\n"
+                         "                        whose USB product string is the QEV's).\n"
+                         "  -v, --verbose         The protocol trace on standard error (as KELM_TRACE=FILE\n"
+                         "                        writes it to a file).\n"
+                         "  --no-backup           write, restore, codes --set: write without first saving\n"
+                         "                        the unit's configuration as a backup.\n"
+                         "\n"
+                         "Before every write the unit's whole configuration is saved in Backups/ of the\n"
+                         "data folder (~/.local/share/VORN/KELM Programmer (SE)/Backups). A backup that\n"
+                         "cannot be saved stops the write (exit 12) unless --no-backup is given. Every\n"
+                         "device command, from kelm or the window, adds a record to the service log\n"
+                         "History.sqlite in the same folder (kelm history).\n"
+                         "\n"
+                         "Environment:\n"
+                         "  KELM_PORT             The QEV's serial device, when --port is not given.\n"
+                         "  KELM_TRACE            A file to append the protocol trace to.\n"
+                         "\n");
+    QList<int> all;
+    for (const Meaning &meaning : Meanings)
+        all.append(meaning.status);
+    return text + ExitStatusHelp(all);
 }
 
-int KelmCli::UsageError(int textNumber, const QStringList &args)
+int KelmCli::UsageError(const QString &text, const QString &helpOf)
 {
-    m_err << TextTable::Format(textNumber, args) << Qt::endl;
-    return ExitStatus::Usage;
+    // One line, even for a text the window shows on several.
+    m_output.Message(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char(' ')
+                     + TextTable::Format(11671, {helpOf}));
+    return Usage;
 }
 
 int KelmCli::Run(const QStringList &arguments)
@@ -124,15 +173,14 @@ int KelmCli::Run(const QStringList &arguments)
     const QString name = commandIndex < 0 ? QString() : rest.takeAt(commandIndex);
 
     if (name == QLatin1String("sim")) {
-        rest[0] += QStringLiteral(" sim");
-        return RunSimCommand(rest, m_out, m_err);
+        return RunSimulatorCommand(rest, QStringLiteral("kelm sim"), m_output.Data(), m_output.Errors());
     }
     for (const Command &command : Commands) {
         if (name != QLatin1String(command.name))
             continue;
         rest[0] += QLatin1Char(' ') + name;
         QCommandLineParser parser;
-        int status = ExitStatus::Ok;
+        int status = Ok;
         if (!ParseArguments(command, parser, rest, status))
             return status;
         const QString commandName = QLatin1String(command.name);
@@ -157,25 +205,40 @@ int KelmCli::Run(const QStringList &arguments)
 
     // No command: kelm's own options.
     QCommandLineParser parser;
-    parser.addOption({LangOption, QString(), QStringLiteral("sv|en")});
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
-    parser.addOption(help);
-    parser.addOption(version);
+    AddCommonOptions(parser);
     if (!parser.parse(rest))
-        return UsageError(11659, {parser.errorText()});
-    int status = ExitStatus::Ok;
+        return UsageError(TextTable::Format(11659, {parser.errorText()}), QStringLiteral("kelm"));
+    int status = Ok;
     if (!TakeCommonOptions(parser, status))
         return status;
-    if (parser.isSet(version)) {
-        m_out << QStringLiteral("kelm %1").arg(QLatin1String(KelmVersion::FileVersion)) << Qt::endl;
-        return ExitStatus::Ok;
+    if (parser.isSet(VersionOption)) {
+        m_output.Data() << VersionText() << Qt::endl;
+        return Ok;
     }
-    if (parser.isSet(help) || name.isEmpty()) {
-        (parser.isSet(help) ? m_out : m_err) << HelpText();
-        return parser.isSet(help) ? ExitStatus::Ok : ExitStatus::Usage;
+    if (parser.isSet(HelpOption)) {
+        m_output.Data() << HelpText();
+        return Ok;
     }
-    return UsageError(11658, {name});
+    if (name.isEmpty())
+        return UsageError(TextTable::Text(11672), QStringLiteral("kelm"));
+    m_output.Message(TextTable::Format(11658, {name}));
+    return Usage;
+}
+
+QString KelmCli::VersionText()
+{
+    return QStringLiteral("kelm %1").arg(QLatin1String(KelmVersion::FileVersion));
+}
+
+void KelmCli::AddCommonOptions(QCommandLineParser &parser)
+{
+    // Qt's own help option would add --help-all with the toolkit's options,
+    // which kelm does not take.
+    parser.addOption({{QStringLiteral("h"), HelpOption}, QStringLiteral("This help.")});
+    parser.addOption({VersionOption, QStringLiteral("The version.")});
+    parser.addOption({{QStringLiteral("q"), QuietOption}, QStringLiteral("No status lines, only data, warnings and errors.")});
+    parser.addOption({LangOption, QStringLiteral("Language of the messages: sv (default) or en."), QStringLiteral("sv|en")});
+    parser.addOption({ValuesOption, QStringLiteral("The value lists to use instead of Values.ini."), QStringLiteral("FILE")});
 }
 
 bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser, const QStringList &arguments,
@@ -183,11 +246,15 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
 {
     const QString name = QLatin1String(command.name);
     parser.setApplicationDescription(QLatin1String(command.summary));
-    parser.addHelpOption();
-    parser.addOption({LangOption, QStringLiteral("Language of the messages: sv (default) or en."), QStringLiteral("sv|en")});
-    parser.addOption({ValuesOption, QStringLiteral("The value lists to use instead of Values.ini."), QStringLiteral("FILE")});
-    if (command.device || name == QLatin1String("diff"))
-        parser.addOption({PortOption, QStringLiteral("The QEV's serial device."), QStringLiteral("DEVICE")});
+    AddCommonOptions(parser);
+    // diff talks to the unit too, with --unit.
+    if (command.device || name == QLatin1String("diff")) {
+        parser.addOption({PortOption, QStringLiteral("The QEV's serial device (default: KELM_PORT, else found by its "
+                                                     "USB product string)."),
+                          QStringLiteral("DEVICE")});
+        parser.addOption({{QStringLiteral("v"), VerboseOption},
+                          QStringLiteral("The protocol trace on standard error.")});
+    }
     if (name == QLatin1String("diff"))
         parser.addOption({UnitOption, QStringLiteral("Compare FILE with the unit: every field a write would change, and those it leaves.")});
     if (name == QLatin1String("history")) {
@@ -198,31 +265,46 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
     if (name == QLatin1String("show") || name == QLatin1String("read"))
         parser.addOption({JsonOption, QStringLiteral("The listing as one JSON object.")});
     if (name == QLatin1String("read"))
-        parser.addOption({{QStringLiteral("o"), OutputOption}, QStringLiteral("Save the image (256 bytes) to FILE."),
+        parser.addOption({{QStringLiteral("o"), OutputOption},
+                          QStringLiteral("Save the image to FILE as the window saves (256 bytes, or 2048 "
+                                         "over an existing 2048-byte file)."),
                           QStringLiteral("FILE")});
     if (name == QLatin1String("codes"))
         parser.addOption({SetOption, QStringLiteral("The five new codes, four hexadecimal digits each: C1 C2 C3 C4 C5."),
                           QStringLiteral("C1")});
+    if (name == QLatin1String("write") || name == QLatin1String("restore") || name == QLatin1String("codes"))
+        parser.addOption({NoBackupOption, QStringLiteral("Write without first saving the unit's configuration in Backups/ "
+                                                         "(without it, a backup that cannot be saved stops the write: exit 12).")});
     if (name == QLatin1String("dst"))
         parser.addOption({YearOption, QStringLiteral("The first of the sixteen years (default: this year)."),
                           QStringLiteral("Y")});
-    for (const QString &word : QString::fromLatin1(command.arguments).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        parser.addPositionalArgument(word, QString());
+    for (const QString &word : QString::fromLatin1(command.arguments).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString bare = QString(word).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        const QString what = bare == QLatin1String("REGION") ? QStringLiteral("A region of Values.ini, by code or name.")
+                                                            : QStringLiteral("A configuration file (.Kelm, 256 or 2048 bytes).");
+        parser.addPositionalArgument(word, what);
+    }
 
+    const QString helpOf = QStringLiteral("kelm ") + name;
     if (!parser.parse(arguments)) {
-        status = UsageError(11659, {parser.errorText()});
+        status = UsageError(TextTable::Format(11659, {parser.errorText()}), helpOf);
         return false;
     }
     const QString usage = name == QLatin1String("codes")
         ? QStringLiteral("kelm codes [options] [--set C1 C2 C3 C4 C5]")
         : name == QLatin1String("diff") ? QStringLiteral("kelm diff [options] A B | kelm diff [options] FILE --unit")
         : QStringLiteral("kelm %1 [options] %2").arg(name, QLatin1String(command.arguments)).trimmed();
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(HelpOption)) {
         // The parser would name the program by its path and leave the command out.
         QString help = parser.helpText();
         help.replace(0, help.indexOf(QLatin1Char('\n')), QStringLiteral("Usage: ") + usage);
-        m_out << help << QLatin1Char('\n') << QLatin1String(ExitStatus::HelpText);
-        status = ExitStatus::Ok;
+        m_output.Data() << help << QLatin1Char('\n') << ExitStatusHelp(command.statuses);
+        status = Ok;
+        return false;
+    }
+    if (parser.isSet(VersionOption)) {
+        m_output.Data() << VersionText() << Qt::endl;
+        status = Ok;
         return false;
     }
     if (!TakeCommonOptions(parser, status))
@@ -238,23 +320,27 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
     if (name == QLatin1String("diff"))
         fits = positional == (parser.isSet(UnitOption) ? 1 : 2);
     if (!fits) {
-        status = UsageError(11663, {usage});
+        status = UsageError(TextTable::Format(11663, {usage}), helpOf);
         return false;
     }
+    if (command.device && parser.isSet(VerboseOption))
+        LinkTrace::SetStandardError(true);
     return true;
 }
 
 bool KelmCli::TakeCommonOptions(const QCommandLineParser &parser, int &status)
 {
     if (parser.isSet(LangOption) && !TextTable::SetLanguage(parser.value(LangOption))) {
-        status = UsageError(11659, {QStringLiteral("--lang ") + parser.value(LangOption)});
+        status = UsageError(TextTable::Format(11659, {QStringLiteral("--lang ") + parser.value(LangOption)}),
+                            QStringLiteral("kelm"));
         return false;
     }
-    if (parser.optionNames().contains(ValuesOption) && parser.isSet(ValuesOption)) {
+    m_output.SetQuiet(parser.isSet(QuietOption));
+    if (parser.isSet(ValuesOption)) {
         m_valuesFile = parser.value(ValuesOption);
         if (!QFileInfo(m_valuesFile).isFile()) {
-            m_err << TextTable::Format(11441, {m_valuesFile}) << Qt::endl;
-            status = ExitStatus::FileError;
+            m_output.Message(TextTable::Format(11441, {m_valuesFile}));
+            status = FileError;
             return false;
         }
     }
@@ -267,7 +353,7 @@ QString KelmCli::DataDirectory()
         KelmIni ini;
         const DataSetupResult setup = DataSetup::SetUpDataDirectories(ini, DataSetup::ProgramFolder(), {});
         if (!setup.WriteError.isEmpty())
-            m_err << setup.WriteError << Qt::endl;
+            m_output.Message(setup.WriteError);
         m_dataDirectory = setup.Directories.ProgramDataDirectory;
     }
     return m_dataDirectory;
@@ -282,7 +368,7 @@ const ValueLists &KelmCli::Lists()
             if (!QFileInfo(path).isFile())
                 path = DataSetup::ProgramFolder() + QString::fromLatin1(DataSetup::ValuesSource);
             if (!QFileInfo(path).isFile())
-                m_err << TextTable::Format(11441, {path}) << Qt::endl;
+                m_output.Message(TextTable::Format(11441, {path}));
         }
         m_lists = std::make_unique<ValueLists>();
         m_lists->Load(path);
@@ -294,36 +380,37 @@ int KelmCli::LoadFile(const QString &fileName, ImageBuffer &image)
 {
     const int refused = ConfigFile::LoadOpened(fileName, image);
     if (refused == 0)
-        return ExitStatus::Ok;
+        return Ok;
     QString message = TextTable::Format(refused, {fileName});
     if (!message.contains(fileName))
         message = fileName + QStringLiteral(": ") + message;
-    m_err << message << Qt::endl;
-    return ExitStatus::FileError;
+    m_output.Message(message);
+    return FileError;
 }
 
 void KelmCli::PrintListing(const ImageBuffer &image, int origin, bool json, const QString &source, bool problems)
 {
     const ConfigListing listing = ConfigListingText::List(image, Lists(), QLocale(), origin);
+    QTextStream &out = m_output.Data();
     if (json) {
         QJsonObject object = ConfigListingText::Json(listing);
         object.insert(QStringLiteral("source"), source);
-        m_out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+        out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+        out.flush();
         return;
     }
     for (const QString &line : ConfigListingText::Lines(listing))
-        m_out << line << QLatin1Char('\n');
-    m_out.flush();
+        out << line << QLatin1Char('\n');
+    out.flush();
     if (!problems)
         return;
     for (const QString &problem : ConfigListingText::Problems(listing))
-        m_err << problem << Qt::endl;
+        m_output.Message(problem);
 }
 
 int KelmCli::ListingStatus(const ImageBuffer &image)
 {
-    return ConfigListingText::List(image, Lists(), QLocale(), OriginOpened).AllValid() ? ExitStatus::Ok
-                                                                          : ExitStatus::InvalidConfiguration;
+    return ConfigListingText::List(image, Lists(), QLocale(), OriginOpened).AllValid() ? Ok : InvalidConfiguration;
 }
 
 int KelmCli::Show(QCommandLineParser &parser)
@@ -349,14 +436,14 @@ int KelmCli::Diff(QCommandLineParser &parser)
         return status;
     const ConfigListing a = ConfigListingText::List(first, Lists(), QLocale(), OriginOpened);
     const ConfigListing b = ConfigListingText::List(second, Lists(), QLocale(), OriginOpened);
-    int status = ExitStatus::Ok;
+    int status = Ok;
     for (const ListedField &field : a.fields) {
         const ListedField *other = b.Find(field.key);
         if (!other || (other->text == field.text && other->bytes == field.bytes))
             continue;
-        m_out << field.label << QStringLiteral(": ") << field.text << QStringLiteral(" -> ") << other->text
-              << QLatin1Char('\n');
-        status = ExitStatus::Differences;
+        m_output.Data() << field.label << QStringLiteral(": ") << field.text << QStringLiteral(" -> ") << other->text
+                        << QLatin1Char('\n');
+        status = Differences;
     }
     return status;
 }
@@ -372,33 +459,33 @@ int KelmCli::DeviceStatus(int result, const KelmLink &link)
     switch (result) {
     case 0:
     case DeviceCommands::Aborted:
-        return ExitStatus::Ok;
+        return Ok;
     case DeviceCommands::BackupFailed:
-        return ExitStatus::BackupFailed;
+        return BackupFailed;
     case 11409:
-        if (link.LastOpenDenied()) {
-            const QString group = QFileInfo(link.PortName()).group();
-            const QString name = group.isEmpty() || group == QLatin1String("root") ? SerialGroup : group;
-            m_err << TextTable::Format(11656, {link.PortName(), name, name}) << Qt::endl;
-            return ExitStatus::PortDenied;
-        }
-        if (!link.LastOpenError().isEmpty())
-            m_err << link.LastOpenError() << Qt::endl;
-        return ExitStatus::NoQev;
+        return link.LastOpenDenied() ? PortDenied : NoQev;
     case 11408:
     case 11306:
-        return ExitStatus::NoUnit;
+        return NoUnit;
     case 11431:
-        return ExitStatus::WrongProductType;
+        return WrongProductType;
     case 11407:
-        return ExitStatus::WriteFailed;
+        return WriteFailed;
     case 11406:
-        return ExitStatus::VerifyFailed;
+        return VerifyFailed;
     case 11504:
-        return ExitStatus::NotSupported;
+        return NotSupported;
     default:
-        return ExitStatus::InvalidConfiguration;
+        return InvalidConfiguration;
     }
+}
+
+void KelmCli::SetBackups(DeviceCommands &commands, const QCommandLineParser &parser)
+{
+    const bool backups = !parser.isSet(NoBackupOption);
+    commands.SetBackups(backups);
+    if (!backups)
+        m_output.Status(TextTable::Text(11666));
 }
 
 int KelmCli::Read(QCommandLineParser &parser)
@@ -407,8 +494,7 @@ int KelmCli::Read(QCommandLineParser &parser)
     const QString output = parser.value(OutputOption);
     KelmLink link;
     PrepareLink(link, parser);
-    ConsoleReporter reporter(m_out, m_err, Lists());
-    reporter.SetQuiet(json);
+    ConsoleReporter reporter(m_output, Lists(), link);
     DeviceCommands commands(link, reporter, DataDirectory());
     UseServiceLog(commands, output);
     KelmData data;
@@ -419,12 +505,11 @@ int KelmCli::Read(QCommandLineParser &parser)
     if (!taken)
         return DeviceStatus(result, link);
     if (!output.isEmpty()) {
-        if (!KelmData::WriteConfigFile(data.EditedImage, output, ImageSize)) {
-            m_err << TextTable::Format(11662, {output}) << Qt::endl;
-            return ExitStatus::FileError;
+        if (!ConfigFile::Save(data.EditedImage, output)) {
+            m_output.Message(TextTable::Format(11662, {output}));
+            return FileError;
         }
-        if (!json)
-            m_out << TextTable::Text(11415) << QStringLiteral(": ") << output << Qt::endl;
+        m_output.Status(TextTable::Text(11415) + QStringLiteral(": ") + output);
     }
     if (output.isEmpty() || json)
         PrintListing(data.EditedImage, OriginReadFromUnit, json, link.PortName(), false);
@@ -441,58 +526,62 @@ int KelmCli::Write(QCommandLineParser &parser, bool restore)
         QString fieldName;
         QString content;
         if (ConfigCheck::PackForUnit(data.EditedImage, Lists(), QDateTime::currentDateTime(), fieldName, content) >= 0) {
-            m_err << TextTable::Format(11419, {fieldName, content}) << Qt::endl;
-            return ExitStatus::InvalidConfiguration;
+            m_output.Message(TextTable::Format(11419, {fieldName, content}));
+            return InvalidConfiguration;
         }
     }
     KelmLink link;
     PrepareLink(link, parser);
-    ConsoleReporter reporter(m_out, m_err, Lists());
+    ConsoleReporter reporter(m_output, Lists(), link);
     DeviceCommands commands(link, reporter, DataDirectory());
     UseServiceLog(commands, QFileInfo(fileName).absoluteFilePath());
+    SetBackups(commands, parser);
     data.ConfigOrigin = OriginWrittenToUnit;
     const int result = restore ? commands.RestoreToDevice(data)
                                : commands.WriteToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] == 1);
     ReportServiceLog(commands);
-    if (!commands.LastBackup().isEmpty())
-        m_out << TextTable::Format(11657, {commands.LastBackup()}) << Qt::endl;
+    // The note on the unit's clock stood in for the success text; a script's
+    // log still ends as after every other write.
+    if (result == 0 && reporter.ClockStopped())
+        m_output.Status(TextTable::Text(11404));
     return DeviceStatus(result, link);
 }
 
 int KelmCli::Codes(QCommandLineParser &parser)
 {
-    ConsoleReporter reporter(m_out, m_err, Lists());
+    KelmLink link;
+    PrepareLink(link, parser);
+    ConsoleReporter reporter(m_output, Lists(), link);
     if (parser.isSet(SetOption)) {
         const QStringList codes = QStringList{parser.value(SetOption)} + parser.positionalArguments();
         static const QRegularExpression hexCode(QStringLiteral("^[0-9A-Fa-f]*$"));
         RadioCodeTexts newCodes;
         for (int i = 0; i < RadioCodeCount; ++i) {
-            if (!hexCode.match(codes[i]).hasMatch())
-                return UsageError(11660, {codes[i]});
-            if (codes[i].size() != 4)
-                return UsageError(11440, {});
+            if (!hexCode.match(codes[i]).hasMatch() || codes[i].size() > 4)
+                return UsageError(TextTable::Format(11660, {codes[i]}), QStringLiteral("kelm codes"));
+            if (codes[i].size() < 4)
+                return UsageError(TextTable::Text(11440), QStringLiteral("kelm codes"));
             newCodes[i] = codes[i].toUpper();
         }
         for (const QString &code : newCodes) {
             if (code == QLatin1String("0000") || code == QLatin1String("FFFF"))
-                m_err << code << QStringLiteral(": ") << TextTable::Text(11429) << Qt::endl;
+                m_output.Message(code + QStringLiteral(": ") + TextTable::Text(11429));
         }
         reporter.SetNewRadioCodes(newCodes);
     }
-    KelmLink link;
-    PrepareLink(link, parser);
     DeviceCommands commands(link, reporter, DataDirectory());
     UseServiceLog(commands, QString());
+    SetBackups(commands, parser);
+    // The QEV and the unit are named as read and write name them.
+    commands.SetNameConnectFailures(true);
     KelmData data;
     const int result = commands.ChangeDeviceRadioCodes(data);
     ReportServiceLog(commands);
     if (result == DeviceCommands::Aborted) {
         for (int i = 0; i < RadioCodeCount; ++i)
-            m_out << TextTable::Text(RadioCodeLabels[i]) << QStringLiteral(": ") << reporter.OldRadioCodes()[i]
-                  << QLatin1Char('\n');
+            m_output.Data() << TextTable::Text(RadioCodeLabels[i]) << QStringLiteral(": ")
+                            << reporter.OldRadioCodes()[i] << QLatin1Char('\n');
     }
-    if (!commands.LastBackup().isEmpty())
-        m_out << TextTable::Format(11657, {commands.LastBackup()}) << Qt::endl;
     return DeviceStatus(result, link);
 }
 
@@ -501,18 +590,19 @@ int KelmCli::QevVersion(QCommandLineParser &parser)
     KelmLink link;
     PrepareLink(link, parser);
     if (link.OpenLink() != KelmLink::Success) {
-        m_err << TextTable::Text(11409) << Qt::endl;
+        m_output.Message(ConsoleReporter::OpenFailureText(link));
+        m_output.Message(TextTable::Text(11409));
         return DeviceStatus(11409, link);
     }
     QByteArray version;
     const int result = link.QueryVersion(version);
     link.CloseLink();
     if (result != KelmLink::Success) {
-        m_err << TextTable::Text(11409) << Qt::endl;
-        return ExitStatus::NoQev;
+        m_output.Message(TextTable::Text(11409));
+        return NoQev;
     }
-    m_out << QString::fromLatin1(version).trimmed() << Qt::endl;
-    return ExitStatus::Ok;
+    m_output.Data() << QString::fromLatin1(version).trimmed() << Qt::endl;
+    return Ok;
 }
 
 int KelmCli::Dst(QCommandLineParser &parser)
@@ -522,22 +612,24 @@ int KelmCli::Dst(QCommandLineParser &parser)
     const QStringList names = lists.Names(regions);
     if (parser.positionalArguments().isEmpty()) {
         for (int row = 0; row < names.size(); ++row)
-            m_out << lists.Codes(regions).CodeOfRow(row) << QLatin1Char('\t') << names[row] << QLatin1Char('\n');
-        return ExitStatus::Ok;
+            m_output.Data() << lists.Codes(regions).CodeOfRow(row) << QLatin1Char('\t') << names[row] << QLatin1Char('\n');
+        return Ok;
     }
     const QString region = parser.positionalArguments().at(0);
     const int row = lists.FindRow(regions, region);
     if (row < 0)
-        return UsageError(11661, {region});
+        return UsageError(TextTable::Format(11661, {region}), QStringLiteral("kelm dst"));
     int year = QDate::currentDate().year();
     if (parser.isSet(YearOption)) {
         bool isNumber = false;
         year = parser.value(YearOption).toInt(&isNumber);
         // The unit keeps the first year as the years since 2000 in one byte.
         if (!isNumber || year < 2000 || year > 2255)
-            return UsageError(11659, {QStringLiteral("--year ") + parser.value(YearOption)});
+            return UsageError(TextTable::Format(11659, {QStringLiteral("--year ") + parser.value(YearOption)}),
+                              QStringLiteral("kelm dst"));
     }
-    m_out << names[row] << QLatin1Char('\n')
+    QTextStream &out = m_output.Data();
+    out << names[row] << QLatin1Char('\n')
           << DescribeDstRule(lists.Ini(), lists.Codes(regions), row, year, QLocale()) << QLatin1Char('\n');
     ImageBuffer block{};
     FillDstBlock(block, lists.Ini(), lists.Codes(regions), row, year);
@@ -545,8 +637,8 @@ int KelmCli::Dst(QCommandLineParser &parser)
     for (const DstYear &dst : FieldForm::DstYears(block)) {
         if (!dst.start.isValid() && !dst.stop.isValid())
             continue;
-        m_out << dst.year << QStringLiteral(": ") << FieldForm::DateTimeText(dst.start, locale)
-              << QStringLiteral(" - ") << FieldForm::DateTimeText(dst.stop, locale) << QLatin1Char('\n');
+        out << dst.year << QStringLiteral(": ") << FieldForm::DateTimeText(dst.start, locale)
+          << QStringLiteral(" - ") << FieldForm::DateTimeText(dst.stop, locale) << QLatin1Char('\n');
     }
-    return ExitStatus::Ok;
+    return Ok;
 }

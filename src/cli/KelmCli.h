@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConsoleOutput.h"
 #include "ServiceLog.h"
 #include "ValueLists.h"
 
@@ -10,6 +11,7 @@
 
 #include <memory>
 
+class DeviceCommands;
 class KelmLink;
 class ServiceLog;
 
@@ -23,6 +25,7 @@ public:
     int Run(const QStringList &arguments);
 
     static QString HelpText();
+    static QString VersionText();
 
     struct Command;
 
@@ -47,8 +50,10 @@ private:
     // when the run ends here (an error, or --help).
     bool ParseArguments(const Command &command, QCommandLineParser &parser, const QStringList &arguments,
                         int &status);
+    static void AddCommonOptions(QCommandLineParser &parser);
     bool TakeCommonOptions(const QCommandLineParser &parser, int &status);
-    int UsageError(int textNumber, const QStringList &args);
+    // A one-line complaint with a pointer to the help of helpOf ("kelm read"); exit status 2.
+    int UsageError(const QString &text, const QString &helpOf);
 
     // The data folder the window uses (its Values.ini, Default.bin and Backups/).
     QString DataDirectory();
@@ -60,12 +65,12 @@ private:
     void PrintListing(const ImageBuffer &image, int origin, bool json, const QString &source, bool problems);
     int ListingStatus(const ImageBuffer &image);
     void PrepareLink(KelmLink &link, const QCommandLineParser &parser);
-    // The exit status of a device command's result, with a word on a port
-    // the user may not open.
+    // --no-backup: the command writes without a backup, and says so.
+    void SetBackups(DeviceCommands &commands, const QCommandLineParser &parser);
+    // The exit status of a device command's result.
     int DeviceStatus(int result, const KelmLink &link);
 
-    QTextStream &m_out;
-    QTextStream &m_err;
+    ConsoleOutput m_output;
     QString m_valuesFile;
     QString m_dataDirectory;
     std::unique_ptr<ValueLists> m_lists;

@@ -62,9 +62,9 @@ void KelmCli::ReportServiceLog(const DeviceCommands &commands)
     if (!m_serviceLog)
         return;
     if (const QString notice = m_serviceLog->TakeNotice(); !notice.isEmpty())
-        m_err << notice << Qt::endl;
+        m_output.Message(notice);
     if (!commands.ServiceLogProblem().isEmpty())
-        m_err << commands.ServiceLogProblem() << Qt::endl;
+        m_output.Message(commands.ServiceLogProblem());
 }
 
 int KelmCli::DiffWithUnit(QCommandLineParser &parser)
@@ -77,12 +77,12 @@ int KelmCli::DiffWithUnit(QCommandLineParser &parser)
     QString fieldName;
     QString content;
     if (ConfigCheck::PackFields(packed, Lists(), fieldName, content) >= 0) {
-        m_err << TextTable::Format(11419, {fieldName, content}) << Qt::endl;
+        m_output.Message(TextTable::Format(11419, {fieldName, content}));
         return ExitStatus::InvalidConfiguration;
     }
     KelmLink link;
     PrepareLink(link, parser);
-    ConsoleReporter reporter(m_out, m_err, Lists());
+    ConsoleReporter reporter(m_output, Lists(), link);
     DeviceCommands commands(link, reporter, DataDirectory());
     UseServiceLog(commands, fileName);
     ImageBuffer unit{};
@@ -92,16 +92,17 @@ int KelmCli::DiffWithUnit(QCommandLineParser &parser)
     if (result != 0 && result != 11434)
         return DeviceStatus(result, link);
     const std::vector<FieldDifference> differences = FieldCompare::Differences(packed, unit, Lists(), QLocale());
+    QTextStream &out = m_output.Data();
     for (const FieldDifference &difference : differences) {
-        m_out << difference.label << QStringLiteral(": ") << difference.ours << QStringLiteral(" -> ")
+        out << difference.label << QStringLiteral(": ") << difference.ours << QStringLiteral(" -> ")
               << difference.unit;
         if (difference.notWritten)
-            m_out << QStringLiteral("  [") << TextTable::Text(11686) << QLatin1Char(']');
-        m_out << QLatin1Char('\n');
+            out << QStringLiteral("  [") << TextTable::Text(11686) << QLatin1Char(']');
+        out << QLatin1Char('\n');
     }
-    m_out.flush();
+    out.flush();
     if (differences.empty() && result == 0) {
-        m_err << TextTable::Text(11687) << Qt::endl;
+        m_output.Status(TextTable::Text(11687));
         return ExitStatus::Ok;
     }
     return ExitStatus::Differences;
@@ -114,23 +115,24 @@ int KelmCli::History(QCommandLineParser &parser)
         bool isNumber = false;
         serial = parser.value(QStringLiteral("serial")).toLongLong(&isNumber);
         if (!isNumber || serial < 0 || serial > 0xFFFFFF)
-            return UsageError(11659, {QStringLiteral("--serial ") + parser.value(QStringLiteral("serial"))});
+            return UsageError(TextTable::Format(11659, {QStringLiteral("--serial ") + parser.value(QStringLiteral("serial"))}),
+                              QStringLiteral("kelm history"));
     }
     ServiceLog log(DataDirectory());
     std::vector<ServiceRecord> records;
     const bool read = log.Records(records, serial);
     if (const QString notice = log.TakeNotice(); !notice.isEmpty())
-        m_err << notice << Qt::endl;
+        m_output.Message(notice);
     if (!read) {
         const QString error = log.LastError();
-        m_err << (error.contains(log.Path()) ? error : log.Path() + QStringLiteral(": ") + error) << Qt::endl;
+        m_output.Message(error.contains(log.Path()) ? error : log.Path() + QStringLiteral(": ") + error);
         return ExitStatus::FileError;
     }
     if (parser.isSet(QStringLiteral("json"))) {
         QJsonArray array;
         for (const ServiceRecord &record : records)
             array.append(RecordJson(record));
-        m_out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+        m_output.Data() << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
         return ExitStatus::Ok;
     }
     for (const ServiceRecord &record : records) {
@@ -145,7 +147,7 @@ int KelmCli::History(QCommandLineParser &parser)
             record.configFile.isEmpty() ? QStringLiteral("-") : record.configFile,
             record.backupPath.isEmpty() ? QStringLiteral("-") : record.backupPath,
         };
-        m_out << columns.join(QLatin1Char('\t')) << QLatin1Char('\n');
+        m_output.Data() << columns.join(QLatin1Char('\t')) << QLatin1Char('\n');
     }
     return ExitStatus::Ok;
 }

@@ -52,7 +52,6 @@ void DeviceCommands::Finish()
 
 int DeviceCommands::Connect(int statusText)
 {
-    m_lastBackup.clear();
     m_reporter.BusyCursor(true);
     if (m_link.OpenLink() != KelmLink::Success)
         return Fail(11409);
@@ -105,7 +104,28 @@ int DeviceCommands::WriteRange(const ImageBuffer &image, int first, int last)
     return result;
 }
 
-int DeviceCommands::ReadUnit(KelmData &data)
+int DeviceCommands::Traced(const char *command, int result)
+{
+    QString meaning;
+    if (result == 0)
+        meaning = QStringLiteral("success");
+    else if (result == Aborted)
+        meaning = QStringLiteral("nothing written, as chosen");
+    else if (result == BackupFailed)
+        meaning = QStringLiteral("no backup, nothing written");
+    else
+        meaning = QStringLiteral("text %1 \"%2\"").arg(result).arg(TextTable::Text(result).section(u'\n', 0, 0));
+    m_link.TraceNote(QStringLiteral("%1 ended: result %2 (%3)").arg(QLatin1String(command)).arg(result).arg(meaning));
+    return result;
+}
+
+int DeviceCommands::ReadFromDevice(KelmData &data)
+{
+    BeginRecord("read");
+    return Logged(Traced("Read From Device", RunReadFromDevice(data)));
+}
+
+int DeviceCommands::RunReadFromDevice(KelmData &data)
 {
     if (const int failed = Connect(11304))
         return failed;
@@ -179,13 +199,14 @@ int DeviceCommands::ReadUnitForComparison(ImageBuffer &unit)
 int DeviceCommands::WriteToDevice(KelmData &data, bool timeScheduleChecked)
 {
     BeginRecord("write");
-    return Logged(WriteImage(data, WriteMode::Configure, timeScheduleChecked));
+    return Logged(Traced("Write To Device", WriteImage(data, WriteMode::Configure, timeScheduleChecked)));
 }
 
 int DeviceCommands::RestoreToDevice(KelmData &data)
 {
     BeginRecord("restore");
-    return Logged(WriteImage(data, WriteMode::Restore, data.EditedImage[Addr::TimeScheduleEnabled] != 0));
+    return Logged(Traced("Restore To Device",
+                         WriteImage(data, WriteMode::Restore, data.EditedImage[Addr::TimeScheduleEnabled] != 0)));
 }
 
 int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeScheduleChecked)
@@ -248,7 +269,7 @@ int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeSchedule
     const int writeBlocks = (headFirst >= 0 ? BlockCount(headFirst, headLast) : 0)
         + BlockCount(ConfigurationFirst, Addr::Crc) + BlockCount(Addr::ClockStampFirst, Addr::ClockStampLast);
 
-    BeginProgress(BlockCount(0, ImageSize - 1) + writeBlocks);
+    BeginProgress((m_backups ? BlockCount(0, ImageSize - 1) : 0) + writeBlocks);
     if (const int failed = BackUpUnit())
         return failed;
 
@@ -283,12 +304,24 @@ int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeSchedule
     return 0;
 }
 
-int DeviceCommands::ChangeRadioCodes(KelmData &data)
+int DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
 {
-    m_lastBackup.clear();
+    BeginRecord("codes");
+    return Logged(Traced("Change Device Radio Codes", RunChangeDeviceRadioCodes(data)));
+}
+
+int DeviceCommands::RunChangeDeviceRadioCodes(KelmData &data)
+{
     ImageBuffer unit{};
     m_reporter.BusyCursor(true);
-    bool readGood = m_link.OpenLink() == KelmLink::Success && m_link.CheckPresence() == KelmLink::Success;
+    int readFailure = 11306;
+    bool readGood = false;
+    if (m_link.OpenLink() != KelmLink::Success)
+        readFailure = m_nameConnectFailures ? 11409 : 11306;
+    else if (m_link.CheckPresence() != KelmLink::Success)
+        readFailure = m_nameConnectFailures ? 11408 : 11306;
+    else
+        readGood = true;
     if (readGood) {
         BeginProgress(BlockCount(Addr::FactoryAreaFirst, Addr::FactoryAreaFirst) + BlockCount(0, ImageSize - 1));
         if (ReadRange(unit, Addr::FactoryAreaFirst, Addr::FactoryAreaFirst) != KelmLink::Success)
@@ -308,7 +341,7 @@ int DeviceCommands::ChangeRadioCodes(KelmData &data)
     m_reporter.Progress(0, 0);
     m_reporter.BusyCursor(false);
     if (!readGood)
-        return Fail(11306);
+        return Fail(readFailure);
 
     RadioCodeTexts oldCodes;
     for (int i = 0; i < RadioCodeCount; ++i)
@@ -331,23 +364,34 @@ int DeviceCommands::ChangeRadioCodes(KelmData &data)
     unit[Addr::Crc] = KelmData::ImageCrc(unit);
     m_record.imageWritten = QByteArray(reinterpret_cast<const char *>(unit.data()), ImageSize);
 
-    BeginProgress(BlockCount(0, HeadLast) + BlockCount(Addr::Crc, Addr::Crc) + BlockCount(0, HeadLast));
+    // Every byte written is read back: the codes and the CRC that covers them.
+    BeginProgress(2 * (BlockCount(0, HeadLast) + BlockCount(Addr::Crc, Addr::Crc)));
     if (WriteRange(unit, 0, HeadLast) != KelmLink::Success || WriteRange(unit, Addr::Crc, Addr::Crc) != KelmLink::Success)
         return Fail(11407);
-    if (ReadRange(data.ReadBackImage, 0, HeadLast) != KelmLink::Success)
+    if (ReadRange(data.ReadBackImage, 0, HeadLast) != KelmLink::Success
+        || ReadRange(data.ReadBackImage, Addr::Crc, Addr::Crc) != KelmLink::Success)
         return Fail(11406);
     Finish();
-    if (!KelmData::CompareImages(data.ReadBackImage, unit, 0, HeadLast))
+    if (!KelmData::CompareImages(data.ReadBackImage, unit, 0, HeadLast)
+        || !KelmData::CompareImages(data.ReadBackImage, unit, Addr::Crc, Addr::Crc))
         return Fail(11406);
-    // The CRC byte is not read back: the unit took it without complaint.
-    m_record.crcAfter = unit[Addr::Crc];
+    m_record.crcAfter = data.ReadBackImage[Addr::Crc];
     m_reporter.StatusText(TextTable::Text(11403));
     m_reporter.Message(Kind::Information, 11404);
     return 0;
 }
 
+int DeviceCommands::GoOnWithoutBackup()
+{
+    m_reporter.StatusText(TextTable::Text(11666));
+    m_reporter.RepaintOnce();
+    return 0;
+}
+
 int DeviceCommands::BackUpUnit()
 {
+    if (!m_backups)
+        return GoOnWithoutBackup();
     ImageBuffer unitImage{};
     if (ReadRange(unitImage, 0, ImageSize - 1) != KelmLink::Success)
         return Fail(11408);
@@ -357,6 +401,8 @@ int DeviceCommands::BackUpUnit()
 
 int DeviceCommands::SaveBackup(const ImageBuffer &image)
 {
+    if (!m_backups)
+        return GoOnWithoutBackup();
     const QString folder = BackupFolder();
     const QString stem = QStringLiteral("KELM-%1-%2")
                              .arg(KelmData::SerialNumber(image))
@@ -366,14 +412,22 @@ int DeviceCommands::SaveBackup(const ImageBuffer &image)
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(QStringLiteral("%1-%2.Kelm").arg(stem).arg(n));
 
-    if (!QDir().mkpath(folder) || !KelmData::WriteConfigFile(image, path, ImageSize)) {
-        Finish();
-        const QString text = QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path));
-        m_reporter.StatusText(text);
-        m_reporter.MessageText(Kind::Error, text);
-        return BackupFailed;
+    // A folder that cannot be made shows in the write's own failure.
+    QDir().mkpath(folder);
+    QString reason;
+    if (!KelmData::WriteConfigFile(image, path, ImageSize, &reason)) {
+        m_link.TraceNote(QStringLiteral("backup %1 not saved: %2").arg(path, reason));
+        m_reporter.BusyCursor(false);
+        if (!m_reporter.AskWriteWithoutBackup(QDir::toNativeSeparators(path), reason)) {
+            Finish();
+            m_reporter.StatusText(QString());
+            return BackupFailed;
+        }
+        m_reporter.BusyCursor(true);
+        return GoOnWithoutBackup();
     }
     m_lastBackup = path;
+    m_reporter.BackupSaved(path);
     return 0;
 }
 
@@ -383,28 +437,17 @@ void DeviceCommands::SetServiceLog(ServiceLog *log, const QString &configFile)
     m_configFile = configFile;
 }
 
-int DeviceCommands::ReadFromDevice(KelmData &data)
-{
-    BeginRecord("read");
-    return Logged(ReadUnit(data));
-}
-
 int DeviceCommands::ReadForComparison(ImageBuffer &unit)
 {
     BeginRecord("compare");
-    return Logged(ReadUnitForComparison(unit));
-}
-
-int DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
-{
-    BeginRecord("codes");
-    return Logged(ChangeRadioCodes(data));
+    return Logged(Traced("Compare", ReadUnitForComparison(unit)));
 }
 
 void DeviceCommands::BeginRecord(const char *command)
 {
     m_record = ServiceRecord();
     m_record.command = QLatin1String(command);
+    m_lastBackup.clear();
     m_logProblem.clear();
 }
 

@@ -34,6 +34,12 @@ public:
 
     // The clock used for backup names and the log; local time unless a test sets one.
     void SetClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+    // False: write without keeping the unit's configuration in Backups/ first.
+    void SetBackups(bool on) { m_backups = on; }
+    // Change Device Radio Codes reports a QEV that does not open and a unit
+    // that does not answer as one read failure (11306), as its dialog does.
+    // True: name them as the read and write commands do (11409, 11408).
+    void SetNameConnectFailures(bool on) { m_nameConnectFailures = on; }
 
     // Reads the unit into data.ReadBackImage and, when its product type is
     // right, shows it and takes it into data.EditedImage with origin 3. The
@@ -60,17 +66,13 @@ public:
     // only ReadBackImage (bytes 0..13) is used, for the verification.
     int ChangeDeviceRadioCodes(KelmData &data);
 
-    // The folder that backups go to, and where the last one was saved (empty
-    // when the last command saved none).
+    // The folder that backups go to.
     QString BackupFolder() const;
-    QString LastBackup() const { return m_lastBackup; }
 
 private:
     enum class WriteMode { Configure, Restore };
 
-    int ReadUnit(KelmData &data);
     int ReadUnitForComparison(ImageBuffer &unit);
-    int ChangeRadioCodes(KelmData &data);
     // The record of the command about to run, and its end: the record is
     // completed and logged, and the result passed on.
     void BeginRecord(const char *command);
@@ -90,6 +92,12 @@ private:
     // number of the failure, already reported.
     int BackUpUnit();
     int SaveBackup(const ImageBuffer &image);
+    // The status bar says the write goes on without a backup; returns 0.
+    int GoOnWithoutBackup();
+    // Notes a command's end in the protocol trace and returns its result.
+    int Traced(const char *command, int result);
+    int RunReadFromDevice(KelmData &data);
+    int RunChangeDeviceRadioCodes(KelmData &data);
 
     // Block transfers in 16-byte blocks, reporting progress after each.
     void BeginProgress(int blocks);
@@ -105,6 +113,8 @@ private:
     QString m_configFile;
     ServiceRecord m_record;
     QString m_logProblem;
+    bool m_backups = true;
+    bool m_nameConnectFailures = false;
     int m_blocksDone = 0;
     int m_blocksTotal = 0;
 };

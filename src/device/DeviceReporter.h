@@ -23,8 +23,6 @@ public:
 
     // A modal message with only an OK button; "%s" filled from args in order.
     virtual void Message(Kind kind, int textNumber, const QStringList &args = {}) = 0;
-    // A message whose text is not in the text table (a file-system error).
-    virtual void MessageText(Kind kind, const QString &text) = 0;
     virtual void StatusText(const QString &text) = 0;
     // The hourglass while the link is open; false puts the earlier cursor back.
     // Calls need not pair up: a second true or false changes nothing.
@@ -45,4 +43,9 @@ public:
     // Change Device Radio Codes: the dialog. True when the user chose to
     // write; newCodes then holds the five new codes.
     virtual bool AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes) = 0;
+    // Before a write: the unit's configuration could not be kept as a backup
+    // at path, for reason. True to write all the same, without a backup.
+    virtual bool AskWriteWithoutBackup(const QString &path, const QString &reason) = 0;
+    // The unit's configuration was kept at path before the write.
+    virtual void BackupSaved(const QString &path) = 0;
 };

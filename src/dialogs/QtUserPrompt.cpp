@@ -31,6 +31,7 @@ QMessageBox::StandardButtons ButtonsOf(UserPrompt::Buttons buttons)
 {
     switch (buttons) {
     case UserPrompt::Buttons::YesNo:
+    case UserPrompt::Buttons::YesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case UserPrompt::Buttons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -56,6 +57,7 @@ UserPrompt::Answer AnswerOf(int clicked, UserPrompt::Buttons buttons)
     }
     switch (buttons) {
     case UserPrompt::Buttons::YesNo:
+    case UserPrompt::Buttons::YesNoDefaultNo:
         return UserPrompt::Answer::No;
     case UserPrompt::Buttons::YesNoCancel:
         return UserPrompt::Answer::Cancel;
@@ -132,6 +134,8 @@ UserPrompt::Answer QtUserPrompt::MessageText(Kind kind, const QString &text, But
     QMessageBox box(IconOf(kind), title, text, ButtonsOf(buttons), owner);
     // The box takes its final size only as it shows, after the toolkit placed
     // it by its first size; it is centred again once shown.
+    if (buttons == Buttons::YesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
     QTimer::singleShot(0, &box, [&box, owner] { CentreOverOwner(box, owner); });
     return AnswerOf(box.exec(), buttons);
 }

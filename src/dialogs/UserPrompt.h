@@ -9,7 +9,9 @@ class UserPrompt
 {
 public:
     enum class Kind { Error, Warning, Information };
-    enum class Buttons { Ok, YesNo, YesNoCancel };
+    // YesNoDefaultNo: Yes and No with No the default, for a question whose
+    // Yes risks something.
+    enum class Buttons { Ok, YesNo, YesNoCancel, YesNoDefaultNo };
     enum class Answer { Ok, Yes, No, Cancel };
 
     virtual ~UserPrompt() = default;

@@ -78,11 +78,6 @@ public:
         window.Prompt().Message(PromptKind(kind), textNumber, args);
     }
 
-    void MessageText(Kind kind, const QString &text) override
-    {
-        const CursorLifted lifted(*this);
-        window.Prompt().MessageText(PromptKind(kind), text);
-    }
 
     void StatusText(const QString &text) override { window.SetStatusText(text); }
 
@@ -128,6 +123,17 @@ public:
     bool AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes) override
     {
         return window.WriteRadioCodesForm().Ask(oldCodes, newCodes);
+    }
+
+    // The window's status bar has the command's own texts; the backup is found in its folder.
+    void BackupSaved(const QString &) override {}
+
+    bool AskWriteWithoutBackup(const QString &path, const QString &reason) override
+    {
+        const CursorLifted lifted(*this);
+        return window.Prompt().Message(UserPrompt::Kind::Warning, 11665, {path, reason},
+                                       UserPrompt::Buttons::YesNoDefaultNo)
+            == UserPrompt::Answer::Yes;
     }
 
 private:

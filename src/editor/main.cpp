@@ -41,14 +41,14 @@ int main(int argc, char *argv[])
         return 0;
     case CommandLine::Outcome::Error:
         QTextStream(stderr) << command.text;
-        return 1;
+        return 2;
     case CommandLine::Outcome::Run:
         break;
     }
     const CommandLineOptions &options = command.options;
     if (!options.Language.isEmpty() && !TextTable::SetLanguage(options.Language)) {
-        QTextStream(stderr) << "kelm-programmer: no texts for the language '" << options.Language << "'\n";
-        return 1;
+        QTextStream(stderr) << CommandLine::UsageErrorText(QStringLiteral("--lang ") + options.Language);
+        return 2;
     }
 
     QApplication app(argc, argv);

@@ -37,6 +37,34 @@ int KernelQueueLength(QSerialPort &port)
     return count;
 }
 
+// Why a reply of two bytes or more is not a valid frame, for the trace.
+QString FrameFault(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    if (n < 4)
+        return QStringLiteral("too short for a frame (%1 bytes)").arg(n);
+    if (quint8(bytes[0]) != KelmLink::STX)
+        return QStringLiteral("no STX at the start");
+    if (quint8(bytes[n - 1]) != KelmLink::ETX)
+        return QStringLiteral("no ETX at the end (%1 bytes: cut off, or more than one reply)").arg(n);
+    quint8 sum = 0;
+    for (qsizetype i = 1; i < n - 3; ++i)
+        sum += quint8(bytes[i]);
+    return QStringLiteral("wrong checksum (the frame says %1%2, the sum is %3)")
+        .arg(QChar::fromLatin1(bytes[n - 3]))
+        .arg(QChar::fromLatin1(bytes[n - 2]))
+        .arg(QString::fromLatin1(KelmLink::ByteToHex(sum)));
+}
+
+QString ControlName(quint8 byte)
+{
+    if (byte == KelmLink::NAK)
+        return QStringLiteral("NAK");
+    if (byte == KelmLink::ACK)
+        return QStringLiteral("ACK");
+    return QStringLiteral("byte %1").arg(QString::fromLatin1(KelmLink::ByteToHex(byte)));
+}
+
 } // namespace
 
 KelmLink::KelmLink()
@@ -96,9 +124,12 @@ int KelmLink::OpenLink()
         m_port.reset();
     }
     m_lastOpenError.clear();
+    m_lastOpenFailure = OpenFailure::None;
+    m_lastOpenSystemError.clear();
     m_lastOpenDenied = false;
     m_openedPort = ChoosePort();
     if (m_openedPort.isEmpty()) {
+        m_lastOpenFailure = OpenFailure::NoPortFound;
         m_lastOpenError = QStringLiteral("no serial port with the USB description \"%1\"").arg(QString::fromLatin1(QevDescription));
         m_trace.Note(QStringLiteral("open failed: ") + m_lastOpenError);
         return OpenFailed;
@@ -107,6 +138,8 @@ int KelmLink::OpenLink()
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(m_openedPort);
     if (!port->open(QIODevice::ReadWrite)) {
+        m_lastOpenFailure = OpenFailure::CannotOpen;
+        m_lastOpenSystemError = port->errorString();
         m_lastOpenError = QStringLiteral("cannot open %1: %2").arg(m_openedPort, port->errorString());
         // Tell a locked or busy port from one the user may not use at all.
         const QByteArray path = QFile::encodeName(m_openedPort);
@@ -122,6 +155,8 @@ int KelmLink::OpenLink()
 
     // The handle stays held after a refused setting; the caller's CloseLink releases it.
     if (!ApplyLineSettings()) {
+        m_lastOpenFailure = OpenFailure::LineSettings;
+        m_lastOpenSystemError = m_port->errorString();
         m_lastOpenError = QStringLiteral("%1 refused the line settings: %2").arg(m_openedPort, m_port->errorString());
         m_trace.Note(QStringLiteral("open failed: ") + m_lastOpenError);
         return OpenFailed;
@@ -329,8 +364,10 @@ int KelmLink::ReceiveReply(char *reply, int timeoutMs, int expected)
         return 1;
     }
     buffer[n] = 0;
-    if (!CheckReply(QByteArrayView(buffer, n)))
+    if (!CheckReply(QByteArrayView(buffer, n))) {
+        m_trace.Note(QStringLiteral("reply not taken: %1").arg(FrameFault(QByteArrayView(buffer, n))));
         return 0;
+    }
     std::memcpy(reply, buffer + 1, size_t(n - 4));
     return n - 4;
 }
@@ -359,8 +396,15 @@ int KelmLink::WriteBlock(std::span<const quint8> image, int first, int last)
             if (attempt > 1)
                 m_trace.Retry(attempt, command);
             char reply[ReplyAreaSize];
-            acknowledged = Exchange(command, reply, WriteTimeoutMs, 1) == 1 && quint8(reply[0]) == ACK;
+            const int got = Exchange(command, reply, WriteTimeoutMs, 1);
+            acknowledged = got == 1 && quint8(reply[0]) == ACK;
+            if (!acknowledged && got == 1)
+                m_trace.Note(QStringLiteral("reply not taken: not ACK but %1").arg(ControlName(quint8(reply[0]))));
+            else if (!acknowledged && got > 1)
+                m_trace.Note(QStringLiteral("reply not taken: a frame of %1 characters where one ACK byte was awaited").arg(got));
         }
+        m_trace.Note(QStringLiteral("block %1..%2 %3").arg(address).arg(address + length - 1)
+                         .arg(acknowledged ? QStringLiteral("written") : QStringLiteral("NOT written after %1 tries").arg(Tries)));
         if (!acknowledged)
             ++failures;
         address += length;
@@ -383,12 +427,20 @@ int KelmLink::ReadBlock(std::span<quint8> image, int first, int last)
             if (attempt > 1)
                 m_trace.Retry(attempt, command);
             char reply[ReplyAreaSize];
-            if (Exchange(command, reply, ReadTimeoutMs, 2 * length) != 2 * length)
+            const int got = Exchange(command, reply, ReadTimeoutMs, 2 * length);
+            if (got != 2 * length) {
+                if (got == 1)
+                    m_trace.Note(QStringLiteral("reply not taken: %1 where a frame was awaited").arg(ControlName(quint8(reply[0]))));
+                else if (got > 1)
+                    m_trace.Note(QStringLiteral("reply not taken: wrong length, %1 characters where %2 were awaited").arg(got).arg(2 * length));
                 continue;
+            }
             for (int j = 0; j < length; ++j)
                 image[size_t(address + j)] = quint8(16 * HexDigitValue(reply[2 * j]) + HexDigitValue(reply[2 * j + 1]));
             read = true;
         }
+        m_trace.Note(QStringLiteral("block %1..%2 %3").arg(address).arg(address + length - 1)
+                         .arg(read ? QStringLiteral("read") : QStringLiteral("NOT read after %1 tries").arg(Tries)));
         if (!read)
             ++failures;
         address += length;
@@ -404,7 +456,12 @@ int KelmLink::ReadImage(std::span<quint8> image)
 int KelmLink::CheckPresence()
 {
     char reply[ReplyAreaSize];
-    return Exchange("O", reply, PresenceTimeoutMs, 1) == 1 && quint8(reply[0]) == ACK ? Success : NoAnswer;
+    const int got = Exchange("O", reply, PresenceTimeoutMs, 1);
+    const bool present = got == 1 && quint8(reply[0]) == ACK;
+    if (got == 1 && !present)
+        m_trace.Note(QStringLiteral("reply not taken: not ACK but %1").arg(ControlName(quint8(reply[0]))));
+    m_trace.Note(present ? QStringLiteral("unit present") : QStringLiteral("unit NOT present"));
+    return present ? Success : NoAnswer;
 }
 
 int KelmLink::QueryVersion(QByteArray &text)

@@ -55,8 +55,12 @@ public:
     void SetSearchRoots(const QString &sysfsRoot, const QString &devRoot);
     // The port the last OpenLink used (empty when none was found).
     QString PortName() const { return m_openedPort; }
-    // Why the last OpenLink failed, in words; empty after a success.
+    // Why the last OpenLink failed, in words (for the trace); empty after a success.
     QString LastOpenError() const { return m_lastOpenError; }
+    // The same as a kind and the system's own words, for a message in the user's language.
+    enum class OpenFailure { None, NoPortFound, CannotOpen, LineSettings };
+    OpenFailure LastOpenFailure() const { return m_lastOpenFailure; }
+    QString LastOpenSystemError() const { return m_lastOpenSystemError; }
     // True when the last OpenLink found the port but was refused access to it.
     bool LastOpenDenied() const { return m_lastOpenDenied; }
     bool IsOpen() const;
@@ -92,6 +96,9 @@ public:
     int CheckPresence();
     int QueryVersion(QByteArray &text);
 
+    // A line of the caller's own in the protocol trace (a command's result).
+    void TraceNote(const QString &text) { m_trace.Note(text); }
+
 private:
     QString ChoosePort();
     bool ApplyLineSettings();
@@ -106,6 +113,8 @@ private:
     QString m_devRoot = QStringLiteral("/dev");
     QString m_openedPort;
     QString m_lastOpenError;
+    OpenFailure m_lastOpenFailure = OpenFailure::None;
+    QString m_lastOpenSystemError;
     bool m_lastOpenDenied = false;
     int m_readTimeoutMs = 10;
     int m_writeTimeoutMs = 100;

@@ -2,9 +2,20 @@
 
 #include <QDateTime>
 
-LinkTrace::LinkTrace()
-    : LinkTrace(qEnvironmentVariable("KELM_TRACE"))
+namespace {
+bool s_standardError = false;
+}
+
+void LinkTrace::SetStandardError(bool on)
 {
+    s_standardError = on;
+}
+
+LinkTrace::LinkTrace()
+    : LinkTrace(s_standardError ? QString() : qEnvironmentVariable("KELM_TRACE"))
+{
+    if (s_standardError && !m_file.open(stderr, QIODevice::WriteOnly | QIODevice::Text))
+        m_file.setFileName(QString());
 }
 
 LinkTrace::LinkTrace(const QString &path)

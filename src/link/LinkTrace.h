@@ -9,8 +9,12 @@
 // it, one line each, with a millisecond timestamp.
 class LinkTrace {
 public:
+    // Standard error, when the process asked for it (kelm -v), else KELM_TRACE.
     LinkTrace();
     explicit LinkTrace(const QString &path); // an empty path traces nothing
+
+    // Every trace made from now on goes to standard error.
+    static void SetStandardError(bool on);
 
     bool IsOn() const { return m_file.isOpen(); }
     void Sent(const QByteArray &bytes);

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "TextTable.h"
 #include "Version.h"
 
 #include <QCommandLineParser>
@@ -10,9 +11,12 @@ namespace CommandLine {
 Result Parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(KelmVersion::FileDescription));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    parser.setApplicationDescription(QString::fromLatin1(KelmVersion::FileDescription)
+                                     + QStringLiteral(": the editor of KELM configurations, read from and written to the\n"
+                                                      "unit through the QEV."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("The version."));
+    parser.addOptions({help, version});
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Use the QEV on this serial device."),
                                   QStringLiteral("DEVICE"));
     const QCommandLineOption demo(QStringLiteral("demo"),
@@ -29,26 +33,32 @@ Result Parse(const QStringList &arguments)
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A .Kelm configuration file to open."),
                                  QStringLiteral("[file.Kelm]"));
 
-    // The options are parsed before the application object exists, so the
-    // parser cannot name the program in its usage line; it is named here.
-    const QString programName = arguments.isEmpty() ? QStringLiteral("kelm-programmer")
-                                                    : QFileInfo(arguments.first()).fileName();
-    const QString helpText = parser.helpText().replace(QLatin1String("<executable_name>"), programName);
-
     Result result;
+    const QString program = QStringLiteral("kelm-programmer");
     if (!parser.parse(arguments)) {
         result.outcome = Outcome::Error;
-        result.text = parser.errorText() + QLatin1Char('\n') + helpText;
+        result.text = UsageErrorText(parser.errorText());
         return result;
     }
     if (parser.isSet(help)) {
         result.outcome = Outcome::ShowHelp;
-        result.text = helpText;
+        result.text = parser.helpText();
+        // The parser names the program by the path it was started with.
+        result.text.replace(0, result.text.indexOf(QLatin1Char('\n')),
+                            QStringLiteral("Usage: %1 [options] [folder] [file.Kelm]").arg(program));
+        result.text += QStringLiteral("\nEnvironment:\n"
+                                      "  KELM_PORT   The QEV's serial device, when --port is not given (else the\n"
+                                      "              port whose USB product string is the QEV's).\n"
+                                      "  KELM_TRACE  A file to append the protocol trace to, for a fault report.\n"
+                                      "\nExit status:\n"
+                                      "  0  the window was closed\n"
+                                      "  1  the simulated unit of --demo could not be started\n"
+                                      "  2  bad command line\n");
         return result;
     }
     if (parser.isSet(version)) {
         result.outcome = Outcome::ShowVersion;
-        result.text = QString::fromLatin1(KelmVersion::FileVersion) + QLatin1Char('\n');
+        result.text = program + QLatin1Char(' ') + QString::fromLatin1(KelmVersion::FileVersion) + QLatin1Char('\n');
         return result;
     }
     result.options.Port = parser.value(port);
@@ -57,6 +67,13 @@ Result Parse(const QStringList &arguments)
     result.options.Screenshot = parser.value(screenshot);
     result.options.Positional = parser.positionalArguments();
     return result;
+}
+
+QString UsageErrorText(const QString &what)
+{
+    const QString program = QStringLiteral("kelm-programmer");
+    return program + QStringLiteral(": ") + TextTable::Format(11659, {what}) + QLatin1Char(' ')
+           + TextTable::Format(11671, {program}) + QLatin1Char('\n');
 }
 
 QString FirstExistingFile(const QStringList &positional)

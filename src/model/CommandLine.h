@@ -20,7 +20,7 @@ enum class Outcome {
     Run,         // go on and start the editor
     ShowHelp,    // Text holds the help text; exit 0
     ShowVersion, // Text holds the version line; exit 0
-    Error,       // Text holds the error and usage; exit 1
+    Error,       // Text holds the one-line error with a pointer to --help; exit 2
 };
 
 struct Result
@@ -32,6 +32,9 @@ struct Result
 
 // arguments include the program name first, as QCoreApplication::arguments() gives them.
 Result Parse(const QStringList &arguments);
+
+// The line a usage error prints: what was wrong, and a pointer to --help.
+QString UsageErrorText(const QString &what);
 
 // The first argument that names an existing file (not a folder); empty when none does.
 QString FirstExistingFile(const QStringList &positional);

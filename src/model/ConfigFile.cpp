@@ -7,6 +7,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 bool KelmData::ReadConfigFile(const QString &fileName, ImageBuffer &destination)
 {
@@ -31,23 +33,34 @@ bool KelmData::ReadConfigFile(const QString &fileName, ImageBuffer &destination)
     return true;
 }
 
-bool KelmData::WriteConfigFile(const ImageBuffer &source, const QString &fileName, int count)
+bool KelmData::WriteConfigFile(const ImageBuffer &source, const QString &fileName, int count, QString *reason)
 {
-    if (fileName.isEmpty() || count < 0 || count > BufferSize)
+    const auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
         return false;
+    };
+    if (fileName.isEmpty() || count < 0 || count > BufferSize)
+        return fail(QString());
     // Replacing by rename would succeed on a read-only file; keep the refusal.
     if (ConfigFile::IsReadOnly(fileName))
-        return false;
+        return fail(QString::fromLocal8Bit(std::strerror(EACCES)));
     QSaveFile file(fileName);
+    // A shared folder may let a user rewrite a file without letting him
+    // create the temporary one beside it.
+    file.setDirectWriteFallback(true);
     // Unbuffered: a buffered write that fails at the final flush would still
     // be committed over the target.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
+        return fail(file.errorString());
     if (file.write(reinterpret_cast<const char *>(source.data()), count) != count) {
+        const QString why = file.errorString();
         file.cancelWriting();
-        return false;
+        return fail(why);
     }
-    return file.commit();
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
 }
 
 quint32 KelmData::ConfigFileSize(const QString &fileName)

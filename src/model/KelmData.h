@@ -72,8 +72,11 @@ public:
     static bool ReadConfigFile(const QString &fileName, ImageBuffer &destination);
     // True when all count bytes were written. The file is replaced as a whole
     // (written beside it, then renamed), so a failed write leaves the old file;
-    // a read-only target is refused.
-    static bool WriteConfigFile(const ImageBuffer &source, const QString &fileName, int count);
+    // in a folder that takes no new files a writable target is rewritten in
+    // place. A read-only target is refused. reason, when given, receives the
+    // system's words for a failure.
+    static bool WriteConfigFile(const ImageBuffer &source, const QString &fileName, int count,
+                                QString *reason = nullptr);
     // The length of a regular file; 0 when it cannot be opened or is not one.
     static quint32 ConfigFileSize(const QString &fileName);
 };

@@ -1,6 +1,10 @@
 #include "SimOptions.h"
 
+#include "DataSetup.h"
+#include "KelmData.h"
+
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -35,6 +39,7 @@ constexpr FaultName FaultNames[] = {
     { "silent-presence", SimFault::SilentPresence, FaultName::None, -1 },
     { "hangup", SimFault::HangUp, FaultName::Required, -1 },
     { "forget-writes", SimFault::ForgetWrites, FaultName::Optional, -1 },
+    { "corrupt-after-write", SimFault::CorruptAfterWrite, FaultName::Required, -1 },
 };
 
 const QString ImageOption = QStringLiteral("image");
@@ -45,6 +50,20 @@ const QString NoUnitOption = QStringLiteral("no-unit");
 const QString MemoryOutOption = QStringLiteral("memory-out");
 const QString PaceOption = QStringLiteral("pace");
 const QString FaultOption = QStringLiteral("fault");
+const QString BlankOption = QStringLiteral("blank");
+
+void SetIfZero(ImageBuffer &image, int address, quint8 value)
+{
+    if (image[address] == 0)
+        image[address] = value;
+}
+
+void SealCrc(QByteArray &memory)
+{
+    ImageBuffer image{};
+    std::copy(memory.begin(), memory.begin() + SimOptions::MemorySize, image.begin());
+    memory[Addr::Crc] = char(KelmData::ImageCrc(image));
+}
 
 } // namespace
 
@@ -56,6 +75,35 @@ QByteArray SimOptions::DefaultMemory()
     memory[VersionMinorAddress] = 8;
     memory[VersionBuildAddress] = 1;
     return memory;
+}
+
+bool SimOptions::ShippedUnitMemory(const QString &programFolder, QByteArray &memory)
+{
+    ImageBuffer image{};
+    const bool read = KelmData::ReadConfigFile(QDir(programFolder).filePath(QLatin1String(DataSetup::DefaultSource)), image);
+    if (!read) {
+        const QByteArray blank = DefaultMemory();
+        std::copy(blank.begin(), blank.end(), image.begin());
+    }
+    image[Addr::ProductType] = KelmProductType;
+    image[Addr::ProgramVersionMajor] = 2;
+    image[Addr::ProgramVersionMinor] = 8;
+    SetIfZero(image, Addr::ProgramVersionBuild, 1);
+    // Production date 2024-05-14, in BCD.
+    SetIfZero(image, Addr::ProductionCentury, 0x20);
+    SetIfZero(image, Addr::ProductionYear, 0x24);
+    SetIfZero(image, Addr::ProductionMonth, 0x05);
+    SetIfZero(image, Addr::ProductionDay, 0x14);
+    if (KelmData::SerialNumber(image) == 0) {
+        image[Addr::SerialNumber] = 0x01;
+        image[Addr::SerialNumber + 1] = 0x86;
+        image[Addr::SerialNumber + 2] = 0xA1;
+    }
+    const quint8 codes[] = {0x1A, 0x01, 0x1A, 0x02, 0x1A, 0x03, 0x1A, 0x04, 0x1A, 0x05};
+    std::copy(std::begin(codes), std::end(codes), image.begin() + Addr::DoorClosedRadioCode);
+    memory = QByteArray(reinterpret_cast<const char *>(image.data()), MemorySize);
+    SealCrc(memory);
+    return read;
 }
 
 bool ParseFault(const QString &text, SimFault &fault, QString &error)
@@ -101,7 +149,9 @@ QString FaultSyntaxHelp()
         "  drip[:MS]         reply bytes dripped MS ms apart (default 200)\n"
         "  silent-presence   no answer to \"O\"\n"
         "  hangup:N          hang up the line when command N+1 arrives\n"
-        "  forget-writes[:ADDR] ACK writes but keep the old bytes (every block, or only at ADDR)");
+        "  forget-writes[:ADDR] ACK writes but keep the old bytes (every block, or only at ADDR)\n"
+        "  corrupt-after-write:ADDR  after every write, the byte at ADDR holds another value\n"
+        "                    (its bits inverted) than the writes left there");
 }
 
 void AddSimOptions(QCommandLineParser &parser)
@@ -110,7 +160,12 @@ void AddSimOptions(QCommandLineParser &parser)
         QStringLiteral("A simulated QEV with a KELM unit on a pseudo-terminal. Prints the device path "
                        "as the first line, then serves until SIGTERM or SIGINT.\n\n")
         + FaultSyntaxHelp());
-    parser.addOption({ ImageOption, QStringLiteral("Initial memory from FILE (256 or 2048 bytes)."), QStringLiteral("FILE") });
+    parser.addOption({ ImageOption, QStringLiteral("Initial memory from FILE (256 or 2048 bytes). Without it (and "
+                                                   "without --blank) the unit holds the shipped Default.b with a "
+                                                   "serial number, production date and radio codes."),
+                       QStringLiteral("FILE") });
+    parser.addOption({ BlankOption, QStringLiteral("A unit with all-zero memory but for product type 7 and program "
+                                                   "version 2.8.") });
     parser.addOption({ ProgramVersionOption, QStringLiteral("Program version in bytes 249, 250."), QStringLiteral("MAJOR.MINOR") });
     parser.addOption({ ProductTypeOption, QStringLiteral("Product type in byte 248."), QStringLiteral("N") });
     parser.addOption({ QevVersionOption, QStringLiteral("The QEV's version text (at most 11 characters)."), QStringLiteral("TEXT") });
@@ -120,8 +175,21 @@ void AddSimOptions(QCommandLineParser &parser)
     parser.addOption({ FaultOption, QStringLiteral("Misbehave as SPEC says (see above)."), QStringLiteral("SPEC") });
 }
 
-bool ReadSimOptions(const QCommandLineParser &parser, SimOptions &options, QString &error)
+bool ReadSimOptions(const QCommandLineParser &parser, SimOptions &options, QString &error,
+                    const QString &programFolder)
 {
+    if (parser.isSet(ImageOption) && parser.isSet(BlankOption)) {
+        error = QStringLiteral("--image and --blank exclude each other");
+        return false;
+    }
+    const bool shipped = !parser.isSet(ImageOption) && !parser.isSet(BlankOption);
+    if (shipped && !SimOptions::ShippedUnitMemory(programFolder, options.memory)) {
+        error = QStringLiteral("cannot read %1 in %2; give --image FILE or --blank")
+                    .arg(QLatin1String(DataSetup::DefaultSource), programFolder);
+        return false;
+    }
+    if (parser.isSet(BlankOption))
+        options.memory = SimOptions::DefaultMemory();
     if (parser.isSet(ImageOption)) {
         QFile file(parser.value(ImageOption));
         if (!file.open(QIODevice::ReadOnly)) {
@@ -155,6 +223,9 @@ bool ReadSimOptions(const QCommandLineParser &parser, SimOptions &options, QStri
         }
         options.memory[ProductTypeAddress] = char(type);
     }
+    // The shipped unit stays a sound one with another version or type.
+    if (shipped)
+        SealCrc(options.memory);
     if (parser.isSet(QevVersionOption)) {
         const QByteArray text = parser.value(QevVersionOption).toLatin1();
         if (text.size() > SimOptions::VersionLength) {

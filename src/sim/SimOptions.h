@@ -18,6 +18,7 @@ struct SimFault {
         SilentPresence, // "silent-presence": no answer to "O"
         HangUp,         // "hangup:N": hang up after N commands
         ForgetWrites,   // "forget-writes[:ADDR]": ACK writes (of the block at ADDR) but keep the old bytes
+        CorruptAfterWrite, // "corrupt-after-write:ADDR": after every write the byte at ADDR is not what it should be
     };
     Kind kind;
     int value = -1; // N, ADDR or MS; -1 where a kind takes none (any address)
@@ -36,6 +37,11 @@ struct SimOptions {
 
     // Zeros, with product type 7 and program version 2.8 (build 1) in the factory area.
     static QByteArray DefaultMemory();
+    // A unit as it leaves the factory: the shipped Default.b of the program
+    // folder with a serial number, production date, radio codes, program
+    // version 2.8 and a valid CRC. False (with DefaultMemory() in memory)
+    // when Default.b cannot be read.
+    static bool ShippedUnitMemory(const QString &programFolder, QByteArray &memory);
 };
 
 // "kind[:value]" as described in FaultSyntaxHelp(); false with a reason when the text is not one.
@@ -43,6 +49,8 @@ bool ParseFault(const QString &text, SimFault &fault, QString &error);
 QString FaultSyntaxHelp();
 
 // The simulator's options on a parser, so kelm-sim and any other front end
-// share them; ReadSimOptions turns the parsed values into options.
+// share them; ReadSimOptions turns the parsed values into options. Without
+// --image or --blank the unit is the shipped one of programFolder.
 void AddSimOptions(QCommandLineParser &parser);
-bool ReadSimOptions(const QCommandLineParser &parser, SimOptions &options, QString &error);
+bool ReadSimOptions(const QCommandLineParser &parser, SimOptions &options, QString &error,
+                    const QString &programFolder);

@@ -219,7 +219,15 @@ QByteArray SimServer::AnswerWrite(int address, int count, const QByteArray &data
     }
     {
         std::lock_guard lock(m_mutex);
+        const int corrupted = FaultValue(SimFault::CorruptAfterWrite);
+        if (corrupted >= 0 && corrupted < SimOptions::MemorySize && m_intendedByte < 0)
+            m_intendedByte = quint8(m_memory[corrupted]);
         m_memory.replace(address, count, bytes);
+        if (m_intendedByte >= 0) {
+            if (corrupted >= address && corrupted < address + count)
+                m_intendedByte = quint8(bytes[corrupted - address]);
+            m_memory[corrupted] = char(~m_intendedByte);
+        }
     }
     SaveMemory();
     return QByteArray(1, char(KelmLink::ACK));

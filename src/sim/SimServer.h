@@ -59,6 +59,8 @@ private:
     Clock::time_point m_frameStart;
     int m_commandCount = 0;
     QHash<int, int> m_writeTries; // per block start address
+    // corrupt-after-write: the value the writes left at the address, before the fault.
+    int m_intendedByte = -1;
 
     mutable std::mutex m_mutex; // guards m_memory and m_commands
     QByteArray m_memory;

@@ -2,6 +2,7 @@
 
 #include "KelmData.h"
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
@@ -39,11 +40,29 @@ KelmRun CliTest::Kelm(const QStringList &arguments, const QString &language)
     return Run(TestSupport::BinPath(QStringLiteral("kelm")), arguments, home.path(), language);
 }
 
+bool CliTest::KelmAsUser(const QStringList &arguments, KelmRun &run)
+{
+    const QString kelm = TestSupport::BinPath(QStringLiteral("kelm"));
+    if (!Unprivileged::NeedsOtherUser()) {
+        run = Kelm(arguments);
+        return true;
+    }
+    const QStringList prefix = Unprivileged::Prefix();
+    if (prefix.isEmpty())
+        return false;
+    EXPECT_TRUE(Unprivileged::GiveTo(home.path()));
+    const QString program = Unprivileged::RunnablePath(kelm, {QStringLiteral("Values.i"), QStringLiteral("Default.b")});
+    run = Run(prefix.first(), prefix.mid(1) + QStringList{program} + arguments, home.path(), QString(), true);
+    return true;
+}
+
 KelmRun CliTest::Run(const QString &program, const QStringList &arguments, const QString &workingDirectory,
-                     const QString &language)
+                     const QString &language, bool asOtherUser)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (asOtherUser)
+        environment = Unprivileged::Environment(environment);
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
@@ -97,6 +116,14 @@ QString CliTest::WriteFile(const QString &name, const QByteArray &bytes) const
     const QString path = home.filePath(name);
     EXPECT_TRUE(TestSupport::WriteAll(path, bytes)) << path.toStdString();
     return path;
+}
+
+QString Marked(const QString &message)
+{
+    QString marked;
+    for (const QString &line : message.split(u'\n'))
+        marked += (marked.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("kelm: ") + line;
+    return marked;
 }
 
 QByteArray ShippedDefault()

@@ -45,9 +45,13 @@ protected:
 
     void SetUp() override;
     KelmRun Kelm(const QStringList &arguments, const QString &language = QString());
+    // Runs kelm as a user whom permissions stop: this suite's own user, or
+    // "nobody" when it runs as root (the home is then given to him). False
+    // when the suite runs as root and there is no such user.
+    bool KelmAsUser(const QStringList &arguments, KelmRun &run);
     // Runs a program in that environment.
     KelmRun Run(const QString &program, const QStringList &arguments, const QString &workingDirectory,
-                const QString &language = QString());
+                const QString &language = QString(), bool asOtherUser = false);
     // Starts kelm-sim with the memory written to a file; MemoryOut() then holds
     // the unit's memory, rewritten after every write.
     void StartUnit(const QByteArray &memory, const QStringList &extra = {});
@@ -62,6 +66,8 @@ protected:
 
 // The shipped default configuration as a KELM unit holds it: product type 7,
 // program version 2.8, its own radio codes, serial number and a sealed CRC.
+// A warning or error as kelm writes it: every line marked with "kelm: ".
+QString Marked(const QString &message);
 QByteArray UnitMemory();
 QByteArray ShippedDefault();
 void SetByte(QByteArray &memory, int address, int value);

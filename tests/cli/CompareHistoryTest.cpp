@@ -127,7 +127,7 @@ TEST_F(CompareHistory, DiffWithTheUnitEndsWithTheDeviceStatusOfEachFailure)
         const KelmRun run = Kelm(QStringList{QStringLiteral("diff"), file, QStringLiteral("--unit")} + port);
         EXPECT_EQ(run.status, c.status) << c.what << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << c.what;
-        EXPECT_TRUE(run.err.contains(TextTable::Text(c.message))) << c.what << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(c.message)))) << c.what << run.err.toStdString();
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(CompareHistory, DiffWithAUnitWhoseCrcIsWrongReportsItAndStillCompares)
     QByteArray file;
     const KelmRun run = Kelm(QStringList{QStringLiteral("diff"), ChangedFile(file), QStringLiteral("--unit")} + Port());
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.contains(TextTable::Text(11434))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11434)))) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("Inpassagetid (s): 45 -> 30\n"));
 }
 
@@ -152,7 +152,7 @@ TEST_F(CompareHistory, DiffWithTheUnitRefusesAFileAWriteWouldRefuse)
                                          QStringLiteral("--unit")}
                              + Port());
     EXPECT_EQ(run.status, 4);
-    EXPECT_TRUE(run.err.contains(TextTable::Format(11419, {TextTable::Text(11123), QStringLiteral("250")})));
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11419, {TextTable::Text(11123), QStringLiteral("250")}))));
     EXPECT_TRUE(History().isEmpty()) << "the unit was never asked";
 }
 

@@ -2,6 +2,8 @@
 #include "KelmData.h"
 #include "TestSupport.h"
 #include "TextTable.h"
+#include "Unprivileged.h"
+#include "KelmLink.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <unistd.h>
 
 namespace {
 
@@ -41,13 +42,15 @@ TEST_F(CliTest, ReadSavesTheUnitsImageAndShowsIt)
     const KelmRun run = Kelm(QStringList{QStringLiteral("read"), QStringLiteral("-o"), saved} + Port());
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(TestSupport::ReadAll(saved), unit);
-    EXPECT_TRUE(run.out.contains(TextTable::Text(11415))) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(TextTable::Text(11415) + QStringLiteral(": ") + saved + QLatin1Char('\n'))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
 
     const KelmRun shown = Kelm(QStringList{QStringLiteral("read")} + Port());
     EXPECT_EQ(shown.status, 0);
     EXPECT_TRUE(shown.out.contains(QStringLiteral("Serienummer: 654321\n"))) << shown.out.toStdString();
     EXPECT_TRUE(shown.out.contains(QStringLiteral("Larm när dörr stängs : Radiokod: 1A2B\n")));
-    EXPECT_TRUE(shown.out.contains(TextTable::Text(11305)));
+    EXPECT_TRUE(shown.err.contains(TextTable::Text(11305)));
+    EXPECT_FALSE(shown.out.contains(TextTable::Text(11305)));
 
     const KelmRun json = Kelm(QStringList{QStringLiteral("read"), QStringLiteral("--json")} + Port());
     EXPECT_EQ(json.status, 0);
@@ -67,7 +70,7 @@ TEST_F(CliTest, ReadOfAUnitWithAWrongCrcSavesItAndSaysSo)
     const QString saved = home.filePath(QStringLiteral("read.Kelm"));
     const KelmRun run = Kelm(QStringList{QStringLiteral("read"), QStringLiteral("-o"), saved} + Port());
     EXPECT_EQ(run.status, 4);
-    EXPECT_TRUE(run.err.contains(TextTable::Text(11434))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11434)))) << run.err.toStdString();
     EXPECT_EQ(TestSupport::ReadAll(saved), unit);
 }
 
@@ -126,9 +129,12 @@ TEST_F(CliTest, WriteMergesStampsFillsAndVerifies)
     ASSERT_EQ(backups.size(), 1);
     EXPECT_EQ(TestSupport::ReadAll(backups[0]), unit);
     EXPECT_TRUE(QFileInfo(backups[0]).fileName().startsWith(QStringLiteral("KELM-654321-")));
-    EXPECT_TRUE(run.out.contains(TextTable::Format(11657, {backups[0]}))) << run.out.toStdString();
-    // With the time schedule on, the clock waits for the power switch.
-    EXPECT_TRUE(run.out.contains(TextTable::Text(11405))) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(TextTable::Format(11657, {backups[0]}))) << run.err.toStdString();
+    // With the time schedule on, the clock waits for the power switch; the
+    // write still ends with its success text.
+    EXPECT_TRUE(run.err.endsWith(TextTable::Text(11405) + QLatin1Char('\n') + TextTable::Text(11404) + QLatin1Char('\n')))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
 }
 
 TEST_F(CliTest, WriteRefusesAValueTheWindowRefusesBeforeTouchingTheUnit)
@@ -139,7 +145,7 @@ TEST_F(CliTest, WriteRefusesAValueTheWindowRefusesBeforeTouchingTheUnit)
     SealCrc(file);
     const KelmRun run = Kelm(QStringList{QStringLiteral("write"), WriteFile(QStringLiteral("bad.Kelm"), file)} + Port());
     EXPECT_EQ(run.status, 4);
-    EXPECT_TRUE(run.err.contains(TextTable::Format(11419, {TextTable::Text(11123), QStringLiteral("250")})))
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11419, {TextTable::Text(11123), QStringLiteral("250")}))))
         << run.err.toStdString();
     EXPECT_EQ(MemoryOut(), startMemory);
     EXPECT_TRUE(Backups().isEmpty());
@@ -159,7 +165,7 @@ TEST_F(CliTest, WriteFollowsTheUnitsProgramVersion)
     StartUnit(old);
     const KelmRun refused = Kelm(QStringList{QStringLiteral("write"), scheduled} + Port());
     EXPECT_EQ(refused.status, 11);
-    EXPECT_TRUE(refused.err.contains(TextTable::Text(11504))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(Marked(TextTable::Text(11504)))) << refused.err.toStdString();
     EXPECT_EQ(MemoryOut(), startMemory);
     EXPECT_TRUE(Backups().isEmpty());
 }
@@ -176,9 +182,9 @@ TEST_F(CliTest, WriteToAVersion1UnitWarnsAndMovesTheDoorSettings)
     SealCrc(file);
     const KelmRun run = Kelm(QStringList{QStringLiteral("write"), WriteFile(QStringLiteral("v1.Kelm"), file)} + Port());
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(TextTable::Text(11501)));
-    EXPECT_TRUE(run.err.contains(TextTable::Text(11502)));
-    EXPECT_FALSE(run.err.contains(TextTable::Text(11503)));
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11501))));
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11502))));
+    EXPECT_FALSE(run.err.contains(Marked(TextTable::Text(11503))));
     const QByteArray memory = MemoryOut();
     ASSERT_EQ(memory.size(), ImageSize);
     EXPECT_EQ(memory[16], file[Addr::DoorClosedSendAlarm]);
@@ -209,7 +215,8 @@ TEST_F(CliTest, CodesSetWritesVerifiesAndKeepsABackup)
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     // 0000 warns as the dialog does, and is written all the same.
     EXPECT_TRUE(run.err.contains(TextTable::Text(11429))) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(TextTable::Text(11404)));
+    EXPECT_TRUE(run.err.contains(TextTable::Text(11404)));
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     const QByteArray memory = MemoryOut();
     ASSERT_EQ(memory.size(), ImageSize);
     EXPECT_EQ(HexText(memory.mid(Addr::DoorClosedRadioCode, 10)), QStringLiteral("11 11 22 22 00 00 44 44 ab cd"));
@@ -230,7 +237,7 @@ TEST_F(CliTest, CodesSetRefusesCodesTheDialogRefuses)
     };
     const Case cases[] = {
         {{"123", "2222", "3333", "4444", "5555"}, 11440},
-        {{"1111", "2222", "3333", "4444", "55555"}, 11440},
+        {{"1111", "2222", "3333", "4444", "55555"}, 11660},
         {{"1111", "2222", "3G33", "4444", "5555"}, 11660},
         {{"1111", "2222", "3333", "4444"}, 11663},
         {{"1111", "2222", "3333", "4444", "5555", "6666"}, 11663},
@@ -238,7 +245,11 @@ TEST_F(CliTest, CodesSetRefusesCodesTheDialogRefuses)
     for (const Case &c : cases) {
         const KelmRun run = Kelm(QStringList{QStringLiteral("codes"), QStringLiteral("--set")} + c.codes + Port());
         EXPECT_EQ(run.status, 2) << c.codes.join(u' ').toStdString();
-        EXPECT_TRUE(run.err.contains(TextTable::Text(c.text).section(u'%', 0, 0))) << run.err.toStdString();
+        // A usage error is one line, whatever the window's text.
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("kelm: ")
+                                       + TextTable::Text(c.text).section(u'%', 0, 0).replace(u'\n', u' ')))
+            << run.err.toStdString();
+        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
     }
     EXPECT_EQ(MemoryOut(), startMemory);
     EXPECT_TRUE(Backups().isEmpty());
@@ -340,10 +351,14 @@ TEST_F(CliTest, EachFailureHasItsStatusAndMessage)
             ASSERT_TRUE(unit.Start(simArguments)) << c.what;
             command << QStringLiteral("--port") << unit.Port();
         }
-        const KelmRun run = Kelm(command);
+        // Quiet: nothing but the marked messages on standard error.
+        const KelmRun run = Kelm(command + QStringList{QStringLiteral("-q")});
         EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err.toStdString();
-        const QString expected = c.text ? TextTable::Text(c.text).section(u'%', 0, 0) : QString::fromLatin1(c.message);
+        const QString expected = c.text ? Marked(TextTable::Text(c.text).section(u'%', 0, 0)) : QString::fromLatin1(c.message);
         EXPECT_TRUE(run.err.contains(expected)) << c.what << ": " << run.err.toStdString();
+        for (const QString &line : run.err.split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(line.startsWith(QStringLiteral("kelm: "))) << c.what << ": " << line.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << c.what << ": " << run.out.toStdString();
     }
 }
 
@@ -351,30 +366,176 @@ TEST_F(CliTest, WrongFileLengthIsRefused)
 {
     const KelmRun run = Kelm({QStringLiteral("show"), WriteFile(QStringLiteral("short.Kelm"), QByteArray(100, '\0'))});
     EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("kelm: "))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(TextTable::Text(11439)));
 }
 
-TEST_F(CliTest, ABackupThatCannotBeSavedStopsTheWrite)
+// Without a backup nothing is written, unless the user says so with --no-backup.
+TEST_F(CliTest, ABackupThatCannotBeSavedStopsEveryWritingCommand)
 {
-    StartUnit(UnitMemory());
-    // A file where the backup folder belongs: no backup, so no write.
+    const QString config = WriteFile(QStringLiteral("c.Kelm"), ShippedDefault());
+    const QStringList commands[] = {
+        {QStringLiteral("write"), config},
+        {QStringLiteral("restore"), config},
+        {QStringLiteral("codes"), QStringLiteral("--set"), QStringLiteral("1111"), QStringLiteral("2222"),
+         QStringLiteral("3333"), QStringLiteral("4444"), QStringLiteral("5555")},
+    };
+    // A file where the backup folder belongs.
     ASSERT_TRUE(QDir().mkpath(DataFolder()));
     ASSERT_TRUE(TestSupport::WriteAll(DataFolder() + QStringLiteral("/Backups"), "in the way"));
-    const KelmRun run = Kelm(QStringList{QStringLiteral("write"), WriteFile(QStringLiteral("c.Kelm"), ShippedDefault())} + Port());
-    EXPECT_EQ(run.status, 12);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Backups"))) << run.err.toStdString();
-    EXPECT_EQ(MemoryOut(), startMemory);
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(command.first().toStdString());
+        SimProcess unit;
+        ASSERT_TRUE(unit.Start({QStringLiteral("--image"), WriteFile(QStringLiteral("unit.bin"), UnitMemory()),
+                                QStringLiteral("--memory-out"), MemoryOutPath()}));
+        const QStringList port{QStringLiteral("--port"), unit.Port()};
+
+        const KelmRun stopped = Kelm(command + port);
+        EXPECT_EQ(stopped.status, 12);
+        const QString text = TextTable::Text(11667);
+        EXPECT_TRUE(stopped.err.contains(Marked(text.section(u'%', 0, 0)))) << stopped.err.toStdString();
+        EXPECT_TRUE(stopped.err.contains(DataFolder() + QStringLiteral("/Backups/KELM-654321-")))
+            << stopped.err.toStdString();
+        EXPECT_EQ(MemoryOut(), UnitMemory());
+
+        const KelmRun written = Kelm(command + port + QStringList{QStringLiteral("--no-backup")});
+        EXPECT_EQ(written.status, 0) << written.err.toStdString();
+        EXPECT_TRUE(written.err.contains(TextTable::Text(11666))) << written.err.toStdString();
+        EXPECT_NE(MemoryOut(), UnitMemory());
+    }
+}
+
+// The three device commands agree on a QEV that is not there.
+TEST_F(CliTest, EveryDeviceCommandNamesAMissingQevAlike)
+{
+    const QString config = WriteFile(QStringLiteral("c.Kelm"), ShippedDefault());
+    struct Case
+    {
+        const char *what;
+        QStringList port;
+        QString cause;
+    };
+    const Case cases[] = {
+        {"no port given or found", {}, TextTable::Format(11668, {QString::fromLatin1(KelmLink::QevDescription)})},
+        {"a port that is not there", {QStringLiteral("--port"), home.filePath(QStringLiteral("ttyGone"))},
+         TextTable::Format(11669, {home.filePath(QStringLiteral("ttyGone")), QString()})},
+    };
+    const QStringList commands[] = {
+        {QStringLiteral("read")},
+        {QStringLiteral("write"), config},
+        {QStringLiteral("codes")},
+        {QStringLiteral("codes"), QStringLiteral("--set"), QStringLiteral("1111"), QStringLiteral("2222"),
+         QStringLiteral("3333"), QStringLiteral("4444"), QStringLiteral("5555")},
+    };
+    for (const Case &c : cases) {
+        for (const QStringList &command : commands) {
+            SCOPED_TRACE(std::string(c.what) + ": " + command.join(u' ').toStdString());
+            const KelmRun run = Kelm(command + c.port);
+            EXPECT_EQ(run.status, 5);
+            // The cause first, then the window's words.
+            EXPECT_TRUE(run.err.startsWith(Marked(c.cause))) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11409)))) << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains(TextTable::Text(11306).section(u'\n', 0, 0))) << run.err.toStdString();
+        }
+    }
+    // A QEV without a unit: 7 for every command, with the read's words.
+    ASSERT_TRUE(sim.Start({QStringLiteral("--no-unit")}));
+    for (const QStringList &command : commands) {
+        const KelmRun run = Kelm(command + Port());
+        EXPECT_EQ(run.status, 7) << command.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11408)))) << run.err.toStdString();
+    }
 }
 
 TEST_F(CliTest, APortWithoutPermissionNamesTheGroupToJoin)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root opens any port";
+    const QString config = WriteFile(QStringLiteral("c.Kelm"), ShippedDefault());
     ASSERT_TRUE(sim.Start({}));
     ASSERT_TRUE(QFile::setPermissions(sim.Port(), QFileDevice::Permissions()));
-    const KelmRun run = Kelm(QStringList{QStringLiteral("read")} + Port());
-    EXPECT_EQ(run.status, 6) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("usermod -aG"))) << run.err.toStdString();
+    for (const QStringList &command : {QStringList{QStringLiteral("read")}, QStringList{QStringLiteral("write"), config},
+                                       QStringList{QStringLiteral("codes")}}) {
+        KelmRun run;
+        if (!KelmAsUser(command + Port(), run))
+            GTEST_SKIP() << "runs as root, and there is no user to run kelm as";
+        EXPECT_EQ(run.status, 6) << command.join(u' ').toStdString() << ": " << run.err.toStdString();
+        // The permission problem first: the group to join, and the desktop user's access.
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("kelm: ") + TextTable::Text(11656).section(u'%', 0, 0)))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("usermod -aG"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("udev"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11409)))) << run.err.toStdString();
+    }
+}
+
+TEST_F(CliTest, ReadOutputOverALongFileKeepsItsLength)
+{
+    const QByteArray unit = UnitMemory();
+    StartUnit(unit);
+    const QString path = WriteFile(QStringLiteral("long.Kelm"), QByteArray(BufferSize, '\x11'));
+    const KelmRun run = Kelm(QStringList{QStringLiteral("read"), QStringLiteral("-o"), path} + Port());
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(TestSupport::ReadAll(path), unit + QByteArray(BufferSize - ImageSize, '\xFF'));
+}
+
+// A shared folder where the user may rewrite his files but create none.
+TEST_F(CliTest, ReadOutputIntoAFolderThatTakesNoNewFilesRewritesTheFileInPlace)
+{
+    const QByteArray unit = UnitMemory();
+    StartUnit(unit);
+    // Whoever runs kelm must be able to open the simulated port.
+    ASSERT_TRUE(QFile::setPermissions(sim.Port(), QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                      | QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString folder = home.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString existing = folder + QStringLiteral("/Door.Kelm");
+    ASSERT_TRUE(TestSupport::WriteAll(existing, QByteArray(ImageSize, '\x22')));
+    if (Unprivileged::NeedsOtherUser() && !Unprivileged::GiveTo(home.path()))
+        GTEST_SKIP() << "runs as root, and there is no user to run kelm as";
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                  | QFileDevice::ExeOther));
+
+    KelmRun run;
+    if (!KelmAsUser(QStringList{QStringLiteral("read"), QStringLiteral("-o"), existing} + Port(), run))
+        GTEST_SKIP() << "runs as root, and there is no user to run kelm as";
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(TestSupport::ReadAll(existing), unit);
+
+    const QString fresh = folder + QStringLiteral("/New.Kelm");
+    ASSERT_TRUE(KelmAsUser(QStringList{QStringLiteral("read"), QStringLiteral("-o"), fresh} + Port(), run));
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11662, {fresh})))) << run.err.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Door.Kelm")});
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Where each writing command verifies, a byte that differs afterwards fails it.
+TEST_F(CliTest, AByteThatDiffersAfterTheWriteEndsInAVerificationFailure)
+{
+    const QString config = WriteFile(QStringLiteral("c.Kelm"), ShippedDefault());
+    const QStringList write{QStringLiteral("write"), config};
+    const QStringList codes{QStringLiteral("codes"), QStringLiteral("--set"), QStringLiteral("1111"), QStringLiteral("2222"),
+                            QStringLiteral("3333"), QStringLiteral("4444"), QStringLiteral("5555")};
+    struct Case
+    {
+        int address;
+        int write;
+        int codes;
+    };
+    const Case cases[] = {{0, 10, 10}, {13, 10, 10}, {14, 10, 0}, {224, 10, 10}, {225, 0, 0},
+                          {230, 0, 0}, {231, 10, 0}, {237, 10, 0}, {238, 0, 0}, {239, 0, 0}};
+    for (const Case &c : cases) {
+        for (const auto &[command, status] : {std::pair{write, c.write}, std::pair{codes, c.codes}}) {
+            SCOPED_TRACE(c.address);
+            SimProcess unit;
+            ASSERT_TRUE(unit.Start({QStringLiteral("--image"), WriteFile(QStringLiteral("unit.bin"), UnitMemory()),
+                                    QStringLiteral("--fault"), QStringLiteral("corrupt-after-write:%1").arg(c.address)}));
+            const KelmRun run = Kelm(command + QStringList{QStringLiteral("--port"), unit.Port()});
+            EXPECT_EQ(run.status, status) << command.first().toStdString() << ": " << run.err.toStdString();
+            if (status == 10) {
+                EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11406)))) << run.err.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

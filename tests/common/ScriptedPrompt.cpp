@@ -6,7 +6,9 @@ UserPrompt::Answer ScriptedPrompt::Next(Buttons buttons)
 {
     if (!answers.isEmpty())
         return answers.dequeue();
-    return buttons == Buttons::Ok ? Answer::Ok : Answer::Yes;
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return buttons == Buttons::YesNoDefaultNo ? Answer::No : Answer::Yes;
 }
 
 UserPrompt::Answer ScriptedPrompt::Message(Kind kind, int textNumber, const QStringList &args, Buttons buttons)

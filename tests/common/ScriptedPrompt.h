@@ -6,7 +6,8 @@
 #include <QQueue>
 
 // Stands in for the person at the screen: records every message shown and
-// gives the scripted answers in order (Ok / the first button when none is left).
+// gives the scripted answers in order (when none is left: Ok, No where No is
+// the default, else Yes).
 class ScriptedPrompt : public UserPrompt
 {
 public:

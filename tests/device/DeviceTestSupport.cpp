@@ -12,12 +12,6 @@ void RecordingReporter::Message(Kind kind, int textNumber, const QStringList &ar
     events.append(QStringLiteral("message"));
 }
 
-void RecordingReporter::MessageText(Kind kind, const QString &text)
-{
-    shown.append({kind, 0, {}, text});
-    linkOpenAtMessage.append(link && link->IsOpen());
-    events.append(QStringLiteral("message"));
-}
 
 void RecordingReporter::StatusText(const QString &text)
 {
@@ -73,6 +67,13 @@ bool RecordingReporter::AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeT
     if (dialogAccepts)
         newCodes = dialogNewCodes;
     return dialogAccepts;
+}
+
+bool RecordingReporter::AskWriteWithoutBackup(const QString &path, const QString &reason)
+{
+    backupQuestions.append(path + QStringLiteral(": ") + reason);
+    events.append(QStringLiteral("question"));
+    return writeWithoutBackup;
 }
 
 QList<int> RecordingReporter::Numbers() const

@@ -46,11 +46,14 @@ public:
     RadioCodeTexts dialogOldCodes;
     int dialogShown = 0;
     bool linkOpenDuringDialog = false;
+    // The question on a backup that could not be saved: the answer, and what it named.
+    bool writeWithoutBackup = false;
+    QStringList backupQuestions; // "path: reason", one per question
+    QStringList backupsSaved;
 
     const KelmLink *link = nullptr;
 
     void Message(Kind kind, int textNumber, const QStringList &args) override;
-    void MessageText(Kind kind, const QString &text) override;
     void StatusText(const QString &text) override;
     void BusyCursor(bool on) override;
     void RepaintOnce() override;
@@ -59,6 +62,8 @@ public:
     void ReadImageTaken() override;
     void UnitClockStopped() override;
     bool AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes) override;
+    bool AskWriteWithoutBackup(const QString &path, const QString &reason) override;
+    void BackupSaved(const QString &path) override { backupsSaved.append(path); }
 
     QList<int> Numbers() const;
     QString LastStatus() const { return statusTexts.isEmpty() ? QString() : statusTexts.last(); }

@@ -112,7 +112,8 @@ TEST_F(ChangeRadioCodesSteps, SuccessWritesTheCodesAndTheCrcAndNothingElse)
     EXPECT_EQ(reporter.shown[0].kind, DeviceReporter::Kind::Information);
     EXPECT_EQ(Commands('W'), QList<QByteArray>({"W00000E" + after.left(14).toHex().toUpper(),
                                                 "W00E001" + after.mid(224, 1).toHex().toUpper()}));
-    EXPECT_EQ(TestSupport::ReadAll(commands->LastBackup()), before);
+    ASSERT_EQ(reporter.backupsSaved.size(), 1);
+    EXPECT_EQ(TestSupport::ReadAll(reporter.backupsSaved[0]), before);
 }
 
 TEST_F(ChangeRadioCodesSteps, AVersion1UnitGetsTheDoorCodesCopiedTo0To3)

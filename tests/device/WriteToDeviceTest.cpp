@@ -237,24 +237,59 @@ TEST_F(WriteToDeviceSteps, BackupHoldsTheUnitAsItWasUnderItsSerialAndTime)
                                       QStringLiteral("KELM-100001-20261211-120005.Kelm")}));
     EXPECT_EQ(TestSupport::ReadAll(commands->BackupFolder() + QStringLiteral("/KELM-100001-20261211-120005.Kelm")),
               before);
-    EXPECT_EQ(commands->LastBackup(), commands->BackupFolder() + QStringLiteral("/KELM-100001-20261211-120005-2.Kelm"));
+    EXPECT_EQ(reporter.backupsSaved,
+              QStringList({commands->BackupFolder() + QStringLiteral("/KELM-100001-20261211-120005.Kelm"),
+                           commands->BackupFolder() + QStringLiteral("/KELM-100001-20261211-120005-2.Kelm")}));
 }
 
-TEST_F(WriteToDeviceSteps, ABackupThatCannotBeSavedStopsBeforeAnythingIsWritten)
+// A backup that cannot be saved: the person decides whether to write without one.
+TEST_F(WriteToDeviceSteps, ABackupThatCannotBeSavedAsksWhetherToWriteWithoutOne)
 {
-    // A file where the data directory's Backups folder should be.
-    StartUnit(UnitMemory());
-    QFile blocker(dataDir.filePath(QStringLiteral("Backups")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    data.EditedImage = WindowImage();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        StartUnit(UnitMemory());
+        reporter = RecordingReporter();
+        reporter.link = &link;
+        reporter.writeWithoutBackup = yes;
+        // A file where the data directory's Backups folder should be.
+        QFile blocker(dataDir.filePath(QStringLiteral("Backups")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        data.EditedImage = WindowImage();
 
-    EXPECT_EQ(commands->WriteToDevice(data, false), DeviceCommands::BackupFailed);
-    EXPECT_TRUE(Commands('W').isEmpty());
-    ASSERT_EQ(reporter.shown.size(), 1);
-    EXPECT_EQ(reporter.shown[0].kind, DeviceReporter::Kind::Error);
-    EXPECT_TRUE(reporter.shown[0].text.contains(QStringLiteral("Backups"))) << qPrintable(reporter.shown[0].text);
-    EXPECT_FALSE(link.IsOpen());
+        const int result = commands->WriteToDevice(data, false);
+        ASSERT_EQ(reporter.backupQuestions.size(), 1);
+        EXPECT_TRUE(reporter.backupQuestions[0].startsWith(QDir::toNativeSeparators(dataDir.filePath(QStringLiteral("Backups/KELM-")))))
+            << qPrintable(reporter.backupQuestions[0]);
+        EXPECT_FALSE(reporter.backupQuestions[0].endsWith(QStringLiteral(": "))) << "the reason is named";
+        EXPECT_FALSE(link.IsOpen());
+        EXPECT_TRUE(reporter.backupsSaved.isEmpty());
+        if (yes) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(reporter.statusTexts.contains(TextTable::Text(11666)));
+            EXPECT_EQ(reporter.Numbers(), QList<int>({11404}));
+            EXPECT_FALSE(Commands('W').isEmpty());
+        } else {
+            EXPECT_EQ(result, DeviceCommands::BackupFailed);
+            EXPECT_TRUE(Commands('W').isEmpty());
+            EXPECT_TRUE(reporter.shown.isEmpty()) << "the question was the message";
+            EXPECT_EQ(reporter.LastStatus(), QString());
+        }
+        ASSERT_TRUE(QFile::remove(blocker.fileName()));
+    }
+}
+
+TEST_F(WriteToDeviceSteps, WithoutBackupsNothingIsKeptAndTheStatusSaysSo)
+{
+    StartUnit(UnitMemory());
+    commands->SetBackups(false);
+    data.EditedImage = WindowImage();
+    ASSERT_EQ(commands->WriteToDevice(data, false), 0);
+    EXPECT_TRUE(Backups().isEmpty());
+    EXPECT_TRUE(reporter.backupQuestions.isEmpty());
+    EXPECT_TRUE(reporter.statusTexts.contains(TextTable::Text(11666)));
+    // Only the head, the factory area and the verification are read.
+    EXPECT_EQ(Commands('R').size(), 1 + 1 + 16);
 }
 
 TEST_F(WriteToDeviceSteps, RestorePutsBackTheSavedHeadAndClockButKeepsTheFactoryArea)

@@ -442,6 +442,77 @@ TEST_F(DeviceWindow, RadioCodesWithoutAQevReportAFailedRead)
     EXPECT_FALSE(dialog->isVisible());
 }
 
+// The edges of what each command verifies; every address is covered by the
+// device command tests.
+TEST_F(DeviceWindow, AByteThatDiffersAfterTheWriteFailsTheVerificationWhereItIsCompared)
+{
+    struct Case
+    {
+        int address;
+        QList<int> write;
+        QList<int> codes;
+    };
+    const Case cases[] = {
+        {0, {11406}, {11406}},     {13, {11406}, {11406}},   {14, {11406}, {11404}},
+        {224, {11406}, {11406}},   {225, {11404}, {11404}},  {230, {11404}, {11404}},
+        {231, {11406}, {11404}},   {237, {11406}, {11404}},  {238, {11404}, {11404}},
+        {239, {11404}, {11404}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        StartUnit(UnitMemory(), {{SimFault::CorruptAfterWrite, c.address}});
+        prompt.Clear();
+        window->mnuComWriteToDeviceClick();
+        EXPECT_EQ(prompt.Numbers(), c.write);
+
+        StartUnit(UnitMemory(), {{SimFault::CorruptAfterWrite, c.address}});
+        prompt.Clear();
+        WhenDialogShows([&](TfrmWriteRadioCodes &d) {
+            NewCode(1)->setText(QStringLiteral("C0DE"));
+            d.btnWriteToDeviceClick();
+        });
+        window->mnuComChangeDeviceRadioCodesClick();
+        EXPECT_EQ(prompt.Numbers(), c.codes);
+    }
+}
+
+// A backup that cannot be saved: the person is asked, No being the default.
+TEST_F(DeviceWindow, ABackupThatCannotBeSavedIsAQuestionBeforeEveryWrite)
+{
+    // A file where the Backups folder belongs.
+    ASSERT_TRUE(TestSupport::WriteAll(window->ProgramDataDirectory + QStringLiteral("Backups"), "in the way"));
+    for (const bool codes : {false, true}) {
+        for (const UserPrompt::Answer answer : {UserPrompt::Answer::No, UserPrompt::Answer::Yes}) {
+            SCOPED_TRACE(std::string(codes ? "codes" : "write") + (answer == UserPrompt::Answer::Yes ? " Yes" : " No"));
+            const QByteArray before = UnitMemory();
+            StartUnit(before);
+            prompt.Clear();
+            prompt.answers.enqueue(answer);
+            if (codes) {
+                WhenDialogShows([&](TfrmWriteRadioCodes &d) {
+                    NewCode(1)->setText(QStringLiteral("C0DE"));
+                    d.btnWriteToDeviceClick();
+                });
+                window->mnuComChangeDeviceRadioCodesClick();
+            } else {
+                window->mnuComWriteToDeviceClick();
+            }
+            const bool yes = answer == UserPrompt::Answer::Yes;
+            ASSERT_FALSE(prompt.shown.isEmpty());
+            EXPECT_EQ(prompt.shown[0].textNumber, 11665);
+            EXPECT_EQ(prompt.shown[0].kind, UserPrompt::Kind::Warning);
+            EXPECT_EQ(prompt.shown[0].buttons, UserPrompt::Buttons::YesNoDefaultNo);
+            EXPECT_TRUE(prompt.shown[0].text.contains(QDir::toNativeSeparators(window->ProgramDataDirectory + QStringLiteral("Backups/KELM-"))))
+                << prompt.shown[0].text.toStdString();
+            EXPECT_EQ(prompt.Numbers(), yes ? QList<int>({11665, 11404}) : QList<int>{11665});
+            EXPECT_EQ(Commands('W').isEmpty(), !yes);
+            EXPECT_EQ(sim->Memory() == before, !yes);
+            EXPECT_FALSE(window->DeviceLink().IsOpen());
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        }
+    }
+}
+
 TEST_F(DeviceWindow, AfterChangingCodesAReadShowsTheNewCodes)
 {
     StartUnit(UnitMemory());

@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,6 +124,23 @@ TEST_F(QtUserPromptBoxes, BoxShowsTitleTextIconAndSwedishButtonsAndGivesTheAnswe
         EXPECT_EQ(seen.title, TextTable::Text(10001));
         EXPECT_EQ(seen.text, TextTable::Text(11301));
         EXPECT_EQ(seen.buttons, c.buttonTexts);
+    }
+}
+
+// A risky question: Enter and Escape both answer No.
+TEST_F(QtUserPromptBoxes, YesNoWithNoTheDefaultAnswersNoToEnterAndEscape)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        bool noIsDefault = false;
+        WhenModalOpens([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            ASSERT_NE(box, nullptr);
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, key);
+        });
+        EXPECT_EQ(prompt.Message(UserPrompt::Kind::Warning, 11301, {}, UserPrompt::Buttons::YesNoDefaultNo),
+                  UserPrompt::Answer::No);
+        EXPECT_TRUE(noIsDefault);
     }
 }
 

@@ -34,7 +34,7 @@ TEST(CommandLineParse, HelpVersionAndErrors)
 {
     const auto version = CommandLine::Parse({"kelm-programmer", "--version"});
     EXPECT_EQ(version.outcome, Outcome::ShowVersion);
-    EXPECT_EQ(version.text, QStringLiteral("1.3.0.173\n"));
+    EXPECT_EQ(version.text, QStringLiteral("kelm-programmer 1.3.0.173\n"));
 
     const auto help = CommandLine::Parse({"kelm-programmer", "--help"});
     EXPECT_EQ(help.outcome, Outcome::ShowHelp);

@@ -1,6 +1,7 @@
 #include "FilesFixture.h"
 
 #include "ConfigFile.h"
+#include "Unprivileged.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -152,8 +153,8 @@ TEST_F(FileCommands, OpenRefusesFilesInTheOrderOfItsChecks)
 
 TEST_F(FileCommands, OpenRefusesAFileItCannotRead)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root from reading";
+    if (Unprivileged::RerunCurrentTest())
+        return;
     const QString path = Path("work/Locked.Kelm");
     ASSERT_TRUE(WriteImage(path, Image(0x99)));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
@@ -376,6 +377,40 @@ TEST_F(FileCommands, SavingOverA2048ByteFileKeepsItsLengthWithFiller)
     prompt.answers.enqueue(Answer::Yes);
     SaveAs(shortFile);
     EXPECT_EQ(TestSupport::ReadAll(shortFile).size(), ImageSize);
+}
+
+// A shared folder where the user may rewrite his files but create none.
+TEST_F(FileCommands, SavingInAFolderThatTakesNoNewFilesRewritesTheFileInPlace)
+{
+    if (Unprivileged::RerunCurrentTest())
+        return;
+    const QString folder = Path("work/shared");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString opened = folder + QStringLiteral("/Dörr5.Kelm");
+    OpenFile(opened, 0x55, BufferSize);
+    const QString locked = folder + QStringLiteral("/Locked.Kelm");
+    ASSERT_TRUE(WriteImage(locked, Image(0x56)));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    window->findChild<QLineEdit *>("edtInPassageDelay")->setText(QStringLiteral("42"));
+
+    window->mnuFileSaveClick();
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    EXPECT_EQ(window->StatusText(), TextTable::Text(11415));
+    const QByteArray saved = TestSupport::ReadAll(opened);
+    ASSERT_EQ(saved.size(), BufferSize) << "the length of the file is kept";
+    EXPECT_EQ(quint8(saved[Addr::InPassageDelay]), 42);
+    EXPECT_EQ(saved.mid(ImageSize), QByteArray(BufferSize - ImageSize, '\xFF'));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("Dörr5.Kelm"), QStringLiteral("Locked.Kelm")}));
+
+    // A new file cannot be made there, and a read-only one is still refused.
+    SaveAs(folder + QStringLiteral("/New.Kelm"));
+    EXPECT_EQ(prompt.Numbers(), QList<int>{11412});
+    prompt.Clear();
+    SaveAs(locked);
+    EXPECT_EQ(prompt.Numbers(), QList<int>{11303});
+    EXPECT_EQ(TestSupport::ReadAll(locked), Bytes(Image(0x56)));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 
 TEST_F(FileCommands, SaveAsGivesTheFileTheKelmExtension)

@@ -47,7 +47,7 @@ TEST_F(ProgramStart, VersionAndHelpNeedNoWindow)
 {
     ASSERT_TRUE(Run({"--version"}));
     EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_EQ(output, QStringLiteral("1.3.0.173\n"));
+    EXPECT_EQ(output, QStringLiteral("kelm-programmer 1.3.0.173\n"));
 
     ASSERT_TRUE(Run({"--help"}));
     EXPECT_EQ(process.exitCode(), 0);
@@ -57,7 +57,7 @@ TEST_F(ProgramStart, VersionAndHelpNeedNoWindow)
 
     for (const QStringList &wrong : {QStringList{"--no-such-option"}, QStringList{"--lang", "xx"}}) {
         ASSERT_TRUE(Run(wrong));
-        EXPECT_NE(process.exitCode(), 0) << wrong.join(' ').toStdString();
+        EXPECT_EQ(process.exitCode(), 2) << wrong.join(' ').toStdString();
     }
 }
 

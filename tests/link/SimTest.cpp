@@ -1,3 +1,4 @@
+#include "KelmData.h"
 #include "LinkTestSupport.h"
 #include "TestSupport.h"
 
@@ -8,6 +9,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+ImageBuffer ToImage(const QByteArray &memory)
+{
+    ImageBuffer image {};
+    std::copy(memory.begin(), memory.begin() + std::min<qsizetype>(memory.size(), ImageSize), image.begin());
+    return image;
+}
 
 struct FaultSpecCase {
     const char *spec;
@@ -29,6 +37,8 @@ TEST(SimFaultSpec, ParsesEveryKindAndRejectsTheRest)
         { "drip:50", true, SimFault::Drip, 50 },
         { "silent-presence", true, SimFault::SilentPresence, -1 },
         { "hangup:3", true, SimFault::HangUp, 3 },
+        { "corrupt-after-write:224", true, SimFault::CorruptAfterWrite, 224 },
+        { "corrupt-after-write", false, SimFault::CorruptAfterWrite, 0 },
         { "nak-writes", false, SimFault::NakWrites, 0 },
         { "refuse-writes:1", false, SimFault::RefuseWrites, 0 },
         { "silent:abc", false, SimFault::SilentBlock, 0 },
@@ -49,7 +59,8 @@ TEST(SimFaultSpec, ParsesEveryKindAndRejectsTheRest)
     }
 }
 
-bool Read(const QStringList &arguments, SimOptions &options, QString &error)
+bool Read(const QStringList &arguments, SimOptions &options, QString &error,
+          const QString &programFolder = TestSupport::BinPath(QString()))
 {
     QCommandLineParser parser;
     AddSimOptions(parser);
@@ -57,7 +68,7 @@ bool Read(const QStringList &arguments, SimOptions &options, QString &error)
         error = parser.errorText();
         return false;
     }
-    return ReadSimOptions(parser, options, error);
+    return ReadSimOptions(parser, options, error, programFolder);
 }
 
 TEST(SimOptionsTest, SetsMemoryAndQevFromTheCommandLine)
@@ -87,6 +98,35 @@ TEST(SimOptionsTest, SetsMemoryAndQevFromTheCommandLine)
     EXPECT_EQ(options.faults.size(), 2);
 }
 
+// Without --image the unit is a real one: the shipped default, sealed.
+TEST(SimOptionsTest, TheUnitIsTheShippedDefaultUnlessAnImageOrBlankIsAsked)
+{
+    const QByteArray shipped = TestSupport::ReadAll(TestSupport::BinPath(QStringLiteral("Default.b")));
+    SimOptions options;
+    QString error;
+    ASSERT_TRUE(Read({}, options, error)) << error.toStdString();
+    const ImageBuffer unit = ToImage(options.memory);
+    EXPECT_EQ(options.memory.mid(14, 200), shipped.mid(14, 200));
+    EXPECT_TRUE(KelmData::HasKelmProductType(unit));
+    EXPECT_TRUE(KelmData::CheckImageCrc(unit));
+    EXPECT_NE(KelmData::SerialNumber(unit), 0);
+    EXPECT_EQ(KelmData::ProgramVersionNumber(unit), 0x208);
+
+    // Another version keeps it a sound unit.
+    ASSERT_TRUE(Read({QStringLiteral("--program-version"), QStringLiteral("2.6")}, options, error));
+    EXPECT_TRUE(KelmData::CheckImageCrc(ToImage(options.memory)));
+    EXPECT_EQ(KelmData::ProgramVersionNumber(ToImage(options.memory)), 0x206);
+
+    SimOptions blank;
+    ASSERT_TRUE(Read({QStringLiteral("--blank")}, blank, error));
+    EXPECT_EQ(blank.memory, SimOptions::DefaultMemory());
+
+    QTemporaryDir empty;
+    SimOptions none;
+    EXPECT_FALSE(Read({}, none, error, empty.path()));
+    EXPECT_TRUE(error.contains(QStringLiteral("Default.b"))) << error.toStdString();
+}
+
 TEST(SimOptionsTest, RejectsBadValues)
 {
     QTemporaryDir dir;
@@ -101,6 +141,7 @@ TEST(SimOptionsTest, RejectsBadValues)
         { QStringLiteral("--product-type"), QStringLiteral("300") },
         { QStringLiteral("--qev-version"), QStringLiteral("twelve chars") },
         { QStringLiteral("--fault"), QStringLiteral("melt") },
+        { QStringLiteral("--blank"), QStringLiteral("--image"), shortFile },
     };
     for (const QStringList &arguments : cases) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());

@@ -43,6 +43,43 @@ TEST(Trace, RecordsFramesRepliesTimeoutsAndRetries)
     EXPECT_TRUE(text.contains(QStringLiteral("not sent (link closed): 02 76 37 36 03")));
 }
 
+// A trace explains a failure on its own: why each reply was not taken and
+// how each block ended.
+TEST(Trace, SaysWhyAReplyWasNotTakenAndHowEachBlockEnded)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trace.txt"));
+    auto sim = StartSimulator({ QStringLiteral("bad-checksum:0"), QStringLiteral("short-read:16"), QStringLiteral("refuse-writes") });
+    qputenv("KELM_TRACE", path.toLocal8Bit());
+    {
+        KelmLink link;
+        link.SetPortName(sim->DevicePath());
+        ASSERT_EQ(link.OpenLink(), 0);
+        EXPECT_EQ(link.CheckPresence(), 0);
+        quint8 image[48] = {};
+        EXPECT_EQ(link.ReadBlock(image, 0, 15), KelmLink::ReadFailed);
+        EXPECT_EQ(link.ReadBlock(image, 16, 31), KelmLink::ReadFailed);
+        EXPECT_EQ(link.ReadBlock(image, 32, 47), 0);
+        EXPECT_EQ(link.WriteBlock(image, 32, 32), KelmLink::WriteFailed);
+        link.CloseLink();
+    }
+    qunsetenv("KELM_TRACE");
+
+    const QString text = QString::fromUtf8(TestSupport::ReadAll(path));
+    for (const char *expected : {
+             "# unit present",
+             "# reply not taken: wrong checksum",
+             "# block 0..15 NOT read after 3 tries",
+             "# reply not taken: wrong length, 31 characters where 32 were awaited",
+             "# block 16..31 NOT read after 3 tries",
+             "# block 32..47 read",
+             "# reply not taken: not ACK but NAK",
+             "# block 32..32 NOT written after 3 tries",
+         }) {
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    }
+}
+
 TEST(Trace, RecordsWhyTheOpenFailed)
 {
     QTemporaryDir dir;

@@ -64,7 +64,7 @@ class SoakReporter : public DeviceReporter {
 public:
     QList<int> errors;       // text numbers of error boxes, in order
     QList<int> informations; // text numbers of information boxes
-    int otherErrors = 0;     // error boxes with texts not from the table
+    int otherErrors = 0;     // backups that could not be saved
     bool busy = false;
     bool accept = true;
     RadioCodeTexts newCodes;
@@ -76,11 +76,6 @@ public:
         else if (kind == Kind::Information)
             informations << textNumber;
     }
-    void MessageText(Kind kind, const QString &) override
-    {
-        if (kind == Kind::Error)
-            ++otherErrors;
-    }
     void StatusText(const QString &) override {}
     void BusyCursor(bool on) override { busy = on; }
     void RepaintOnce() override {}
@@ -88,6 +83,13 @@ public:
     int ShowReadImage(const ImageBuffer &, QString &) override { return -1; }
     void ReadImageTaken() override {}
     void UnitClockStopped() override {}
+    // The data folder is a fresh temporary one: a backup that fails is a fault.
+    bool AskWriteWithoutBackup(const QString &, const QString &) override
+    {
+        ++otherErrors;
+        return false;
+    }
+    void BackupSaved(const QString &) override {}
     bool AskRadioCodes(const RadioCodeTexts &, RadioCodeTexts &codes) override
     {
         if (accept)

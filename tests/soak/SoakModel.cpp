@@ -264,8 +264,10 @@ Expected PredictRadioCodes(const QByteArray &unit, const SoakFault &fault, const
     image[Addr::Crc] = KelmData::ImageCrc(image);
     if (!line.WriteRange(image, 0, HeadLast) || !line.WriteRange(image, Addr::Crc, Addr::Crc))
         return Finish(e, line, 11407);
+    // The codes and the CRC that covers them are read back.
     ImageBuffer read {};
-    if (!line.ReadRange(read, 0, HeadLast))
+    if (!line.ReadRange(read, 0, HeadLast) || !line.ReadRange(read, Addr::Crc, Addr::Crc))
         return Finish(e, line, 11406);
-    return Finish(e, line, KelmData::CompareImages(read, image, 0, HeadLast) ? 0 : 11406);
+    const bool same = KelmData::CompareImages(read, image, 0, HeadLast) && read[Addr::Crc] == image[Addr::Crc];
+    return Finish(e, line, same ? 0 : 11406);
 }
