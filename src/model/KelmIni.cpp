@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #include <map>
 #include <optional>
 
@@ -33,6 +35,16 @@ QString decodeCp1252(const QByteArray &bytes)
         const auto b = quint8(byte);
         text += (b >= 0x80 && b < 0xA0) ? QChar(Cp1252High[b - 0x80]) : QChar(b);
     }
+    return text;
+}
+
+// The text of bytes that are valid UTF-8; nothing when they are not.
+std::optional<QString> decodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
     return text;
 }
 
@@ -117,34 +129,39 @@ public:
             doc.m_bom = true;
             bytes.remove(0, 3);
         }
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        QString text = utf8(bytes);
-        if (utf8.hasError()) {
-            text = decodeCp1252(bytes);
-            doc.m_cp1252 = true;
+        // Each line is UTF-8 unless it is not valid UTF-8, then Windows-1252:
+        // a stray byte in one value must not change how every other line of
+        // the file reads, nor may rewriting that value.
+        doc.m_finalEol = bytes.endsWith('\n');
+        if (doc.m_finalEol)
+            bytes.chop(1);
+        if (bytes.isEmpty() && !doc.m_finalEol)
+            return doc;
+        for (const QByteArray &line : bytes.split('\n')) {
+            const std::optional<QString> utf8 = decodeUtf8(line);
+            const bool legacy = !utf8;
+            doc.m_cp1252 = doc.m_cp1252 || legacy;
+            doc.m_lines << (utf8 ? *utf8 : decodeCp1252(line));
+            doc.m_legacyLines << legacy;
         }
         // Lines keep their own "\r", so files with either line end, or both,
         // are written back as they were.
-        doc.m_crlf = text.contains(u"\r\n");
-        doc.m_finalEol = text.endsWith(u'\n');
-        if (doc.m_finalEol)
-            text.chop(1);
-        if (!text.isEmpty() || doc.m_finalEol)
-            doc.m_lines = text.split(u'\n');
+        doc.m_crlf = std::any_of(doc.m_lines.cbegin(), doc.m_lines.cend(),
+                                 [](const QString &line) { return line.endsWith(u'\r'); });
         return doc;
     }
 
     bool Save(const QString &path) const
     {
-        QString text = m_lines.join(u'\n');
-        if (!m_lines.isEmpty() && m_finalEol)
-            text += u'\n';
         QByteArray bytes;
-        std::optional<QByteArray> legacy;
-        if (m_cp1252)
-            legacy = encodeCp1252(text);
-        bytes = legacy ? *legacy : text.toUtf8();
-        if (m_bom && !legacy)
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            if (i > 0)
+                bytes += '\n';
+            bytes += m_legacyLines[i] ? encodeLine(m_lines[i]) : m_lines[i].toUtf8();
+        }
+        if (!m_lines.isEmpty() && m_finalEol)
+            bytes += '\n';
+        if (m_bom)
             bytes.prepend("\xEF\xBB\xBF");
         QSaveFile file(path);
         file.setDirectWriteFallback(true);
@@ -202,15 +219,18 @@ public:
         if (existing >= 0) {
             const bool cr = m_lines[existing].endsWith(u'\r');
             m_lines[existing] = existingKey + u'=' + value + (cr ? QStringLiteral("\r") : QString());
+            m_legacyLines[existing] = m_cp1252;
             return;
         }
         const QString line = key + u'=' + value + LineEnd();
         const qsizetype insertAt = EndOfSection(section);
         if (insertAt >= 0) {
             m_lines.insert(insertAt, line);
+            m_legacyLines.insert(insertAt, m_cp1252);
             return;
         }
         m_lines << (u'[' + section + u']' + LineEnd()) << line;
+        m_legacyLines << m_cp1252 << m_cp1252;
     }
 
 private:
@@ -238,7 +258,21 @@ private:
         return insertAt;
     }
 
+    // A line of a file written by an older tool is written back in Windows-1252,
+    // and so is a new line of such a file, unless those bytes would read back
+    // as other text (they do when they happen to be valid UTF-8).
+    static QByteArray encodeLine(const QString &line)
+    {
+        const QByteArray utf8 = line.toUtf8();
+        const std::optional<QByteArray> legacy = encodeCp1252(line);
+        if (!legacy || *legacy == utf8)
+            return utf8;
+        return decodeUtf8(*legacy) ? utf8 : *legacy;
+    }
+
     QStringList m_lines;
+    // Per line: read as (or to be written in) Windows-1252.
+    QList<bool> m_legacyLines;
     bool m_crlf = false;
     bool m_finalEol = true;
     bool m_bom = false;

@@ -149,6 +149,22 @@ TEST(KelmIniWrite, Windows1252FileTakingAnUnencodableValueBecomesUtf8)
     EXPECT_EQ(ini.ReadSetting("Setup", "ConfigDirectory"), QString::fromUtf8("/data/Łódź"));
 }
 
+TEST(KelmIniWrite, AStrayByteInOneValueNeitherGarblesNorChangesTheOtherLines)
+{
+    // UTF-8 list rows beside a folder value holding bytes that are not UTF-8.
+    IniFixture f("[AlarmType]\n1=\xC3\x96verfall\n[Setup]\nConfigDirectory=/data/\xFF\xFF\n");
+    KelmIni ini;
+    ini.SetPath(f.path);
+    EXPECT_EQ(ini.ReadSetting("AlarmType", "1"), QString::fromUtf8("Överfall"));
+    EXPECT_EQ(ini.ReadSetting("Setup", "ConfigDirectory"), QString::fromUtf8("/data/ÿÿ"));
+    for (const char *value : {"/home/tekniker/KELM konfig", "/data/Å", "/data/Ã–"}) {
+        ASSERT_TRUE(ini.WriteSetting("Setup", "ConfigDirectory", QString::fromUtf8(value)));
+        EXPECT_EQ(ini.ReadSetting("Setup", "ConfigDirectory"), QString::fromUtf8(value));
+        EXPECT_EQ(ini.ReadSetting("AlarmType", "1"), QString::fromUtf8("Överfall")) << value;
+        EXPECT_TRUE(TestSupport::ReadAll(f.path).startsWith("[AlarmType]\n1=\xC3\x96verfall\n")) << value;
+    }
+}
+
 TEST(KelmIniWrite, ReportsAFileThatCannotBeWritten)
 {
     QTemporaryDir dir;
