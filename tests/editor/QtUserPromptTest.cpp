@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +98,22 @@ TEST_F(QtUserPromptBoxes, BoxSitsCentredOverTheShownWindowItBelongsTo)
         EXPECT_LE((centre - owner.frameGeometry().center()).manhattanLength(), 2);
         EXPECT_EQ(title, TextTable::Text(10001));
     }
+}
+
+// During start-up no window of the tool shows yet: the box sits centred on
+// the screen, not where the hidden window happens to be.
+TEST_F(QtUserPromptBoxes, BoxBeforeAnyWindowShowsSitsCentredOnTheScreen)
+{
+    owner.setGeometry(0, 0, 300, 200);
+    QPoint centre;
+    QRect screenArea;
+    WhenModalOpens([&](QWidget *modal) {
+        centre = modal->frameGeometry().center();
+        screenArea = modal->screen()->availableGeometry();
+        qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+    });
+    prompt.Message(UserPrompt::Kind::Error, 11422, {}, UserPrompt::Buttons::Ok);
+    EXPECT_LE((centre - screenArea.center()).manhattanLength(), 2);
 }
 
 TEST_F(QtUserPromptBoxes, BoxShowsTitleTextIconAndSwedishButtonsAndGivesTheAnswer)
