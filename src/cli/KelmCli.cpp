@@ -1,5 +1,6 @@
 #include "KelmCli.h"
 
+#include "CommandLine.h"
 #include "ConfigFile.h"
 #include "ConfigListing.h"
 #include "ConsoleReporter.h"
@@ -149,9 +150,7 @@ QString KelmCli::HelpText()
 
 int KelmCli::UsageError(const QString &text, const QString &helpOf)
 {
-    // One line, even for a text the window shows on several.
-    m_output.Message(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char(' ')
-                     + TextTable::Format(11671, {helpOf}));
+    m_output.Message(CommandLine::UsageSentence(text, helpOf));
     return Usage;
 }
 

@@ -72,8 +72,17 @@ Result Parse(const QStringList &arguments)
 QString UsageErrorText(const QString &what)
 {
     const QString program = QStringLiteral("kelm-programmer");
-    return program + QStringLiteral(": ") + TextTable::Format(11659, {what}) + QLatin1Char(' ')
-           + TextTable::Format(11671, {program}) + QLatin1Char('\n');
+    return program + QStringLiteral(": ") + UsageSentence(TextTable::Format(11659, {what}), program)
+           + QLatin1Char('\n');
+}
+
+QString UsageSentence(const QString &message, const QString &helpOf)
+{
+    QString line = QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+    // A message that ends in a usage line or an argument gets its full stop.
+    if (!line.endsWith(QLatin1Char('.')) && !line.endsWith(QLatin1Char('!')) && !line.endsWith(QLatin1Char('?')))
+        line += QLatin1Char('.');
+    return line + QLatin1Char(' ') + TextTable::Format(11671, {helpOf});
 }
 
 QString FirstExistingFile(const QStringList &positional)

@@ -36,6 +36,10 @@ Result Parse(const QStringList &arguments);
 // The line a usage error prints: what was wrong, and a pointer to --help.
 QString UsageErrorText(const QString &what);
 
+// A usage message as one sentence on one line (a text the window shows on
+// several lines included), then the pointer to helpOf's --help.
+QString UsageSentence(const QString &message, const QString &helpOf);
+
 // The first argument that names an existing file (not a folder); empty when none does.
 QString FirstExistingFile(const QStringList &positional);
 

@@ -155,6 +155,10 @@ TEST_F(CliTest, TheThreeProgramsShareOneCommandLineConvention)
         const QString pointer = simulator ? QStringLiteral("See '%1 --help'.").arg(c.errHelpOf)
                                           : TextTable::Format(11671, {c.errHelpOf});
         EXPECT_TRUE(run.err.endsWith(pointer + QLatin1Char('\n'))) << run.err.toStdString();
+        // The message is a sentence of its own before the pointer.
+        EXPECT_TRUE(run.err.endsWith(QStringLiteral(". ") + pointer + QLatin1Char('\n'))
+                    || run.err.endsWith(QStringLiteral("! ") + pointer + QLatin1Char('\n')))
+            << run.err.toStdString();
         EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
     }
 }
