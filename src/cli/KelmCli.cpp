@@ -174,6 +174,7 @@ int KelmCli::Run(const QStringList &arguments)
     if (name == QLatin1String("sim")) {
         return RunSimulatorCommand(rest, QStringLiteral("kelm sim"), m_output.Data(), m_output.Errors());
     }
+    CommandLine::SettleLanguage(rest);
     for (const Command &command : Commands) {
         if (name != QLatin1String(command.name))
             continue;

@@ -6,11 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
-#include <QTranslator>
 
 namespace {
 
@@ -74,34 +72,6 @@ UserPrompt::Answer DefaultAnswer(UserPrompt::Buttons buttons)
     return buttons == UserPrompt::Buttons::Ok ? UserPrompt::Answer::Ok : UserPrompt::Answer::Yes;
 }
 
-}
-
-bool QtUserPrompt::InstallToolkitTranslation(const QString &language)
-{
-    bool installed = false;
-    // The system's catalogue of the toolkit (Debian ships it combined as "qt",
-    // newer systems split out "qtbase") covers what ours leaves out; it is
-    // installed first, so ours, installed last, is asked first.
-    if (language != QLatin1String("en")) {
-        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-        for (const char *catalogue : {"qtbase", "qt"}) {
-            auto *translator = new QTranslator(qApp);
-            if (translator->load(QLatin1String(catalogue) + u'_' + language, folder)) {
-                QCoreApplication::installTranslator(translator);
-                installed = true;
-                break;
-            }
-            delete translator;
-        }
-    }
-    auto *own = new QTranslator(qApp);
-    if (own->load(QStringLiteral(":/toolkit/toolkit_") + language)) {
-        QCoreApplication::installTranslator(own);
-        installed = true;
-    } else {
-        delete own;
-    }
-    return installed;
 }
 
 void QtUserPrompt::SetUnattended(bool on)

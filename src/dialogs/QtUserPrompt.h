@@ -11,11 +11,6 @@ class QtUserPrompt : public UserPrompt
 public:
     explicit QtUserPrompt(QWidget *parent) : parent(parent) {}
 
-    // Loads the toolkit's own texts (the words of file dialogs, the folder
-    // browser and message box buttons) for the interface language, "sv" or
-    // "en": our own catalogue first, then the system's; false when neither exists.
-    static bool InstallToolkitTranslation(const QString &language);
-
     // With no one at the screen (drawing a screenshot), a message box is
     // written to standard error and taken as answered with its default
     // button, and file questions as cancelled.

@@ -7,6 +7,7 @@
 #include "RadioCodes.h"
 #include "SelectFolder.h"
 #include "TextTable.h"
+#include "ToolkitTranslation.h"
 #include "Unit1.h"
 #include "Version.h"
 
@@ -16,24 +17,20 @@
 #include <QStringList>
 #include <QTextStream>
 
-namespace {
-
-QStringList ArgumentList(int argc, char *argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
-}
-
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("kelm-programmer"));
     QCoreApplication::setApplicationVersion(QLatin1String(KelmVersion::FileVersion));
-    // Help, version and usage errors are answered before any window system is needed.
-    const CommandLine::Result command = CommandLine::Parse(ArgumentList(argc, argv));
+    // Help, version and usage errors are answered before any window system is
+    // needed. The parser's messages follow --lang as well; loading their
+    // translation takes an application object, so a plain one serves the parse.
+    CommandLine::Result command;
+    {
+        QCoreApplication parsing(argc, argv);
+        const QStringList arguments = QCoreApplication::arguments();
+        CommandLine::SettleLanguage(arguments);
+        command = CommandLine::Parse(arguments);
+    }
     switch (command.outcome) {
     case CommandLine::Outcome::ShowHelp:
     case CommandLine::Outcome::ShowVersion:
@@ -54,7 +51,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // No application display name: the toolkit would append it to every
     // window title, and each title is exactly the tool's own.
-    QtUserPrompt::InstallToolkitTranslation(TextTable::Language());
+    ToolkitTranslation::Install(TextTable::Language());
     QtUserPrompt::SetUnattended(!options.Screenshot.isEmpty());
 
     const QString programFolder = DataSetup::ProgramFolder();

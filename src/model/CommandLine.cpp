@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "TextTable.h"
+#include "ToolkitTranslation.h"
 #include "Version.h"
 
 #include <QCommandLineParser>
@@ -67,6 +68,24 @@ Result Parse(const QStringList &arguments)
     result.options.Screenshot = parser.value(screenshot);
     result.options.Positional = parser.positionalArguments();
     return result;
+}
+
+void SettleLanguage(const QStringList &arguments)
+{
+    const QString option = QStringLiteral("--lang");
+    QString language;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument == option && i + 1 < arguments.size())
+            language = arguments[++i];
+        else if (argument.startsWith(option + QLatin1Char('=')))
+            language = argument.mid(option.size() + 1);
+    }
+    if (!language.isEmpty())
+        TextTable::SetLanguage(language);
+    ToolkitTranslation::Install(TextTable::Language());
 }
 
 QString UsageErrorText(const QString &what)

@@ -33,6 +33,13 @@ struct Result
 // arguments include the program name first, as QCoreApplication::arguments() gives them.
 Result Parse(const QStringList &arguments);
 
+// Before the arguments are parsed, so that the parser's own messages are in
+// the interface language too: takes the language of the last --lang among
+// them (when the text tables know it; the parse reports one they do not) and
+// loads the toolkit's texts for the language then in force. Needs the
+// application object.
+void SettleLanguage(const QStringList &arguments);
+
 // The line a usage error prints: what was wrong, and a pointer to --help.
 QString UsageErrorText(const QString &what);
 

@@ -163,6 +163,60 @@ TEST_F(CliTest, TheThreeProgramsShareOneCommandLineConvention)
     }
 }
 
+// A usage error is one line in the interface language, the parser's own words
+// about the option included, whichever language the machine runs.
+TEST_F(CliTest, UsageErrorsAreWhollyInTheInterfaceLanguage)
+{
+    const QString kelm = TestSupport::BinPath(QStringLiteral("kelm"));
+    const QString editor = TestSupport::BinPath(QStringLiteral("kelm-programmer"));
+    struct Case
+    {
+        QString program;
+        QStringList arguments;
+        QString err;
+    };
+    const Case cases[] = {
+        {kelm, {"read", "--frobnicate"},
+         "kelm: Ogiltigt argument: Okänt alternativ 'frobnicate'. Se 'kelm read --help'."},
+        {kelm, {"read", "--frobnicate", "--lang", "en"},
+         "kelm: Invalid argument: Unknown option 'frobnicate'. See 'kelm read --help'."},
+        {kelm, {"--lang", "sv", "--frobnicate", "-x"},
+         "kelm: Ogiltigt argument: Okända alternativ: frobnicate, x. Se 'kelm --help'."},
+        {kelm, {"--lang", "en", "--frobnicate", "-x"},
+         "kelm: Invalid argument: Unknown options: frobnicate, x. See 'kelm --help'."},
+        {kelm, {"read", "--lang", "sv", "--port"},
+         "kelm: Ogiltigt argument: Värde saknas efter '--port'. Se 'kelm read --help'."},
+        {kelm, {"read", "--lang=en", "--port"},
+         "kelm: Invalid argument: Missing value after '--port'. See 'kelm read --help'."},
+        {kelm, {"--lang", "sv", "show", "--json=yes", "c.Kelm"},
+         "kelm: Ogiltigt argument: Oväntat värde efter '--json'. Se 'kelm show --help'."},
+        {kelm, {"--lang", "en", "show", "--json=yes", "c.Kelm"},
+         "kelm: Invalid argument: Unexpected value after '--json'. See 'kelm show --help'."},
+        // The last --lang counts, as the parser takes it.
+        {kelm, {"--lang", "en", "read", "--lang", "sv", "--frobnicate"},
+         "kelm: Ogiltigt argument: Okänt alternativ 'frobnicate'. Se 'kelm read --help'."},
+        // An unknown language keeps the default for the parser's complaint.
+        {kelm, {"read", "--lang", "fr", "--frobnicate"},
+         "kelm: Ogiltigt argument: Okänt alternativ 'frobnicate'. Se 'kelm read --help'."},
+        {editor, {"--frobnicate"},
+         "kelm-programmer: Ogiltigt argument: Okänt alternativ 'frobnicate'. Se 'kelm-programmer --help'."},
+        {editor, {"--frobnicate", "--lang", "en"},
+         "kelm-programmer: Invalid argument: Unknown option 'frobnicate'. See 'kelm-programmer --help'."},
+        {editor, {"--lang", "en", "--port"},
+         "kelm-programmer: Invalid argument: Missing value after '--port'. See 'kelm-programmer --help'."},
+    };
+    for (const QString &locale : {QStringLiteral("sv_SE.UTF-8"), QStringLiteral("en_US.UTF-8")}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(locale.toStdString() + " " + QFileInfo(c.program).fileName().toStdString() + " "
+                         + c.arguments.join(u' ').toStdString());
+            const KelmRun run = Run(c.program, c.arguments, home.path(), locale);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+            EXPECT_EQ(run.err, c.err + QLatin1Char('\n'));
+        }
+    }
+}
+
 // The help of one command: its own options and the statuses it can give.
 TEST_F(CliTest, CommandHelpShowsItsOptionsAndExitStatuses)
 {

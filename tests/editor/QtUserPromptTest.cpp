@@ -2,6 +2,7 @@
 #include "QtUserPrompt.h"
 #include "TestSupport.h"
 #include "TextTable.h"
+#include "ToolkitTranslation.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ class QtUserPromptBoxes : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(QtUserPrompt::InstallToolkitTranslation(QStringLiteral("sv")));
+        ASSERT_TRUE(ToolkitTranslation::Install(QStringLiteral("sv")));
         // The box's title is the tool's own, whatever the application is called.
         QCoreApplication::setApplicationName(QStringLiteral("kelm-programmer"));
     }
@@ -180,7 +181,7 @@ TEST_F(QtUserPromptBoxes, MessageFillsThePlaceholdersAndKeepsLineBreaks)
 class QtUserPromptFiles : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(QtUserPrompt::InstallToolkitTranslation(QStringLiteral("sv"))); }
+    static void SetUpTestSuite() { ASSERT_TRUE(ToolkitTranslation::Install(QStringLiteral("sv"))); }
 
     QTemporaryDir dir;
     QWidget owner;
