@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -149,8 +150,12 @@ TEST_F(AboutBox, QevVersionIsAskedEachTimeTheBoxOpens)
     EXPECT_EQ(about.QevVersionText(), "QEV info: QEV 2.04 AB");
     EXPECT_EQ(sim->Commands().count("v"), 2);
 
-    // Unplugged between two openings: the line is emptied, no message.
+    // Unplugged between two openings: the line is emptied, no message. The
+    // freed pseudo-terminal's name may go to a simulator of a test running
+    // beside this one, so the vanished port is one that never comes back.
     sim.reset();
+    const QTemporaryDir gone;
+    about.Link().SetPortName(gone.filePath(QStringLiteral("ttyUSB-unplugged")));
     Open();
     EXPECT_EQ(about.QevVersionText(), "");
     EXPECT_FALSE(about.Link().IsOpen());
