@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -60,4 +61,12 @@ void EnterNameAndAccept(QFileDialog *dialog, const QString &name)
     ADD_FAILURE() << "the dialog has no accept button";
 }
 
+void ComposeText(QLineEdit *edit, const QString &committed)
+{
+    QInputMethodEvent deadKey(QStringLiteral("´"), {});
+    QApplication::sendEvent(edit, &deadKey);
+    QInputMethodEvent composed;
+    composed.setCommitString(committed);
+    QApplication::sendEvent(edit, &composed);
+}
 }

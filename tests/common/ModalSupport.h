@@ -3,6 +3,7 @@
 #include <functional>
 
 class QFileDialog;
+class QLineEdit;
 class QString;
 class QWidget;
 
@@ -16,4 +17,7 @@ void WhenModalOpens(const std::function<void(QWidget *)> &act, int tries = 200);
 // file-name field, in one go) and clicks its accept button (Open, Save,
 // Choose); a disabled button is a failure, and the dialog is left open.
 void EnterNameAndAccept(QFileDialog *dialog, const QString &name);
+// Composes text into a field as a keyboard with dead keys does: the dead key
+// "´" arrives as preedit, then the text is committed by the input method.
+void ComposeText(QLineEdit *edit, const QString &committed);
 }

@@ -2,10 +2,10 @@
 #include "KelmData.h"
 #include "RadioCodes.h"
 #include "ScriptedPrompt.h"
+#include "ModalSupport.h"
 #include "TextTable.h"
 
 #include <QApplication>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,11 +133,7 @@ TEST_F(RadioCodesDialog, ComposedTextPassesTheSameFilterAsKeys)
     QLineEdit *edit = FocusedField();
     for (const Case &c : cases) {
         edit->setText(QStringLiteral("1"));
-        QInputMethodEvent deadKey(QStringLiteral("´"), {});
-        QApplication::sendEvent(edit, &deadKey);
-        QInputMethodEvent composed;
-        composed.setCommitString(QString::fromUtf8(c.committed));
-        QApplication::sendEvent(edit, &composed);
+        ModalSupport::ComposeText(edit, QString::fromUtf8(c.committed));
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.committed;
     }
 }

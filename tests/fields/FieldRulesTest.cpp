@@ -1,10 +1,10 @@
 #include "WindowFixture.h"
 
+#include "ModalSupport.h"
 #include "TextTable.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QInputMethodEvent>
 #include <QTest>
 
 #include <vector>
@@ -83,11 +83,7 @@ TEST_F(FieldRulesTest, ComposedTextPassesTheSameFiltersAsKeys)
     for (const Case &c : cases) {
         QLineEdit *edit = Edit(c.control);
         edit->setText(QStringLiteral("1"));
-        QInputMethodEvent deadKey(QStringLiteral("´"), {});
-        QApplication::sendEvent(edit, &deadKey);
-        QInputMethodEvent composed;
-        composed.setCommitString(QString::fromUtf8(c.committed));
-        QApplication::sendEvent(edit, &composed);
+        ModalSupport::ComposeText(edit, QString::fromUtf8(c.committed));
         EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.control << " " << c.committed;
     }
     EXPECT_TRUE(prompt.shown.isEmpty());
