@@ -59,10 +59,12 @@ package: build
 	@rm -f $(BUILD)/kelm-programmer_*.deb
 	@cmake --build $(BUILD) --target package
 
-# The package checked by lintian, installed with apt-get, run, and removed
-# again (as root: it installs on this machine).
+# The package checked by lintian and for hardening, then installed with
+# apt-get into a clean Debian 12 root (debootstrap, kept in
+# $(BUILD)/debian-root/), run there as an ordinary user, and purged again (as
+# root: chroot and mount).
 package-test: package
-	@scripts/install-deps.sh lintian
+	@scripts/install-deps.sh lintian debootstrap binutils
 	scripts/package-test.sh $(BUILD)
 
 # Pictures of the main window for the README, drawn without a display: Swedish

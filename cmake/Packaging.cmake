@@ -9,6 +9,11 @@ set(KELM_SCREENSHOT_URL "${KELM_HOMEPAGE}docs/window-sv.png")
 
 install(FILES ${KELM_PACKAGING_DIR}/kelm-programmer.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KELM_PACKAGING_DIR}/kelm-programmer.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The same icon drawn in the fixed sizes, for desktops and menus that read no SVG.
+foreach(size ${KELM_ICON_SIZES})
+  install(FILES ${KELM_ICON_DIR}/kelm-programmer-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME kelm-programmer.png)
+endforeach()
 install(FILES ${KELM_PACKAGING_DIR}/kelm-programmer-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME kelm-programmer.xml)
 install(FILES ${KELM_PACKAGING_DIR}/application-x-kelm-configuration.svg
@@ -70,6 +75,18 @@ elseif(TARGET kelm AND TARGET kelm-programmer AND TARGET kelm-sim)
 endif()
 add_custom_target(packaging-files ALL DEPENDS ${KELM_PACKAGING_OUTPUTS})
 
+# The compiler's identification (.comment) is no part of the installed
+# programs, as in every Debian package.
+if(CMAKE_OBJCOPY AND NOT WIN32)
+  install(CODE "
+    foreach(program kelm kelm-programmer kelm-sim)
+      set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+      if(EXISTS \"\${file}\")
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\${file}\" COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()")
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelm-programmer)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -92,10 +109,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KELM_HOMEPAGE})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window needs a platform plugin and the service log Qt SQL's SQLite
-# driver (both plugins, so shlibdeps cannot see them); the libraries come from
-# shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
+# The service log needs Qt SQL's SQLite driver, a plugin that shlibdeps cannot
+# see; the libraries come from shlibdeps, and the window's platform plugins
+# (xcb, offscreen) with libqt6gui6.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${KELM_PACKAGING_DIR}/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

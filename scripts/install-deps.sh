@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-dejavu-core qt6-translations-l10n qt6-l10n-tools locales tzdata
   xvfb xdotool x11-utils
-  help2man shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl appstream
+  help2man librsvg2-bin shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl appstream
 )
 test_locales=(sv_SE.UTF-8 en_US.UTF-8)
 [ $# -gt 0 ] && packages=("$@") && test_locales=()

@@ -1,83 +1,184 @@
 #!/usr/bin/env bash
 # Proves the .deb that `make package` built: lintian finds no error and no
-# warning; apt-get installs it, pulling in its Depends; the installed programs
-# run; apt-get removes it and none of its files is left. Installs and removes
-# the package on this machine, so it runs as root (or with sudo).
+# warning; the programs are hardened as Debian builds them; and in a clean
+# Debian 12 root (debootstrap --variant=minbase) apt-get installs it, pulling
+# in only its Depends, an ordinary user runs each installed program there,
+# and a purge leaves nothing behind.
+#
+# The clean root is made once below BUILD-FOLDER/debian-root/ and reused:
+# each run works in a fresh copy of it, and the Debian packages the install
+# downloads are kept there for the next run. Needs root (chroot, mount).
 #
 #   scripts/package-test.sh [BUILD-FOLDER]
 set -euo pipefail
 
 build=${1:-build}
 package=kelm-programmer
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  sudo="sudo"
-fi
-debs=("$build"/${package}_*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-  echo "package-test: expected one ${package}_*.deb in $build, found: ${debs[*]}" >&2
-  exit 1
-fi
-deb=$(realpath "${debs[0]}")
-version=$(dpkg-deb --field "$deb" Version)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+started=$(date +%s)
 
 fail() {
   echo "package-test: $*" >&2
   exit 1
 }
 
+[ "$(id -u)" -eq 0 ] || fail "needs root for chroot and mount (run it with sudo)"
+debs=("$build"/${package}_*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  fail "expected one ${package}_*.deb in $build, found: ${debs[*]}"
+fi
+deb=$(realpath "${debs[0]}")
+version=$(dpkg-deb --field "$deb" Version)
+cache=$(realpath "$build")/debian-root
+base=$cache/base
+root=$cache/run
+mkdir -p "$cache/debs"
+
+# Everything mounted below the root is unmounted however the script ends, so
+# that no later `rm -rf` reaches the machine's own /proc or /dev/pts.
+mounts=()
+cleanup() {
+  local i
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+    umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" 2>/dev/null || true
+  done
+  mounts=()
+  if [ -n "${sim_pid:-}" ]; then
+    kill "$sim_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
 echo "== lintian $(basename "$deb")"
 lintian --fail-on error,warning "$deb"
 
-echo "== apt-get install"
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall "$deb"
+# Stack protector, fortified calls and immediate binding, as dpkg-buildflags
+# asks, and no compiler identification left in the programs.
+echo "== hardening"
+unpacked=$cache/unpacked
+rm -rf "$unpacked"
+dpkg-deb --extract "$deb" "$unpacked"
+for program in kelm kelm-programmer kelm-sim; do
+  binary=$unpacked/usr/bin/$program
+  readelf --dynamic "$binary" | grep -q 'FLAGS.*BIND_NOW' || fail "$program is not linked with -z now"
+  readelf --program-headers "$binary" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
+  readelf --dyn-syms "$binary" | grep -q '__stack_chk_fail' || fail "$program has no stack protector"
+  readelf --dyn-syms "$binary" | grep -q '__[a-z]*_chk@' || fail "$program calls no fortified function"
+  ! readelf --section-headers "$binary" | grep -q '\.comment' || fail "$program keeps its .comment section"
+done
+rm -rf "$unpacked"
 
-# The installed programs, from /usr/bin, in a fresh home without a display.
-mkdir -p "$work/home" "$work/run"
-chmod 700 "$work/run"
-installed() {
-  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 \
-    QT_QPA_PLATFORM=offscreen "$@"
+# The clean root, made once: Debian 12 from the mirror this machine uses, an
+# ordinary user, and the package lists.
+mirror=$( (cat /etc/apt/sources.list /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list 2>/dev/null || true) |
+  awk '/^deb / && $0 ~ / bookworm / { for (i = 2; i <= NF; i++) if ($i ~ /^https?:/) { print $i; exit } }
+       /^URIs:/ && $2 ~ /debian\/?$/ { print $2; exit }')
+mirror=${mirror:-http://deb.debian.org/debian}
+if [ ! -e "$cache/base.ready" ]; then
+  echo "== debootstrap --variant=minbase bookworm ($mirror), kept in $base"
+  rm -rf "$base"
+  debootstrap --variant=minbase bookworm "$base" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
+    fail "debootstrap failed; see $cache/debootstrap.log"
+  echo "deb $mirror bookworm main" >"$base/etc/apt/sources.list"
+  chroot "$base" useradd --create-home --shell /bin/sh technician
+  chroot "$base" apt-get update -q >/dev/null
+  rm -f "$base"/var/cache/apt/archives/*.deb
+  touch "$cache/base.ready"
+fi
+
+echo "== a fresh copy of the clean root"
+# A run that was killed outright may have left its mounts behind.
+awk -v below="$root/" 'index($2, below) == 1 { print $2 }' /proc/mounts | sort -r | while read -r stale; do
+  umount -l "$stale"
+done
+rm -rf "$root"
+cp -a "$base" "$root"
+find "$cache/debs" -name '*.deb' -exec cp -l {} "$root/var/cache/apt/archives/" \;
+mount -t proc proc "$root/proc" && mounts+=("$root/proc")
+mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts" && mounts+=("$root/dev/pts")
+rm -f "$root/dev/ptmx"
+ln -s pts/ptmx "$root/dev/ptmx"
+
+# Every path of the root apart from the ones that change by themselves.
+snapshot() {
+  (cd "$root" && find . -xdev \( -path ./proc -o -path ./dev -o -path ./tmp -o -path ./home -o -path ./var/cache \
+    -o -path ./var/lib/apt -o -path ./var/lib/dpkg -o -path ./var/log -o -path ./run \) -prune -o -print) | sort
 }
+snapshot >"$cache/before.txt"
+
+echo "== apt-get install (Depends from $mirror)"
+cp "$deb" "$root/tmp/"
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+  "/tmp/$(basename "$deb")" >"$cache/install.log" 2>&1 || {
+  cat "$cache/install.log" >&2
+  fail "apt-get install failed"
+}
+grep -c '^Unpacking' "$cache/install.log" | sed 's/^/packages unpacked: /'
+find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -ln {} "$cache/debs/" \;
+
+# The installed programs as the ordinary user, in a home of its own, without
+# a display.
+as_user() {
+  chroot --userspec=technician:technician "$root" env -i PATH=/usr/bin:/bin HOME=/home/technician \
+    XDG_RUNTIME_DIR=/tmp/run LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen "$@"
+}
+mkdir -p "$root/tmp/run" "$root/tmp/out"
+chroot "$root" chown technician:technician /tmp/run /tmp/out
+chmod 700 "$root/tmp/run"
+
 echo "== kelm --version"
-installed kelm --version | tee "$work/version.txt"
-grep -qF "$version" "$work/version.txt" || fail "kelm --version does not give $version"
+as_user kelm --version | tee "$cache/version.txt"
+grep -qF "$version" "$cache/version.txt" || fail "kelm --version does not give $version"
+
 echo "== kelm show /usr/share/$package/Default.b"
-installed kelm show "/usr/share/$package/Default.b" >"$work/show.txt" || fail "kelm show failed"
-[ -s "$work/show.txt" ] || fail "kelm show printed nothing"
-echo "== kelm-programmer --screenshot"
-installed kelm-programmer --screenshot "$work/window.png" || fail "kelm-programmer --screenshot failed"
-[ "$(head -c 8 "$work/window.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] ||
+as_user kelm show "/usr/share/$package/Default.b" >"$cache/show.txt" || fail "kelm show failed"
+[ -s "$cache/show.txt" ] || fail "kelm show printed nothing"
+
+echo "== kelm-programmer --screenshot (offscreen platform plugin)"
+as_user kelm-programmer --screenshot /tmp/out/window.png || fail "kelm-programmer --screenshot failed"
+[ "$(head -c 8 "$root/tmp/out/window.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] ||
   fail "kelm-programmer --screenshot wrote no PNG picture"
-mime_type=/usr/share/mime/application/x-kelm-configuration.xml
-if command -v update-mime-database >/dev/null; then
-  [ -e "$mime_type" ] || fail "the file type of configurations is not in the MIME database"
-fi
+
+echo "== kelm-sim, kelm read --port, kelm history"
+# Started without the shell function, so that its process is the one killed.
+chroot --userspec=technician:technician "$root" env -i PATH=/usr/bin:/bin HOME=/home/technician LANG=C.UTF-8 \
+  kelm-sim >"$cache/sim.txt" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do
+  [ -s "$cache/sim.txt" ] && break
+  sleep 0.1
+done
+port=$(head -n 1 "$cache/sim.txt")
+[[ "$port" == /dev/pts/* ]] || fail "kelm-sim printed no port: $(cat "$cache/sim.txt")"
+as_user kelm read --port "$port" -o /tmp/out/unit.Kelm || fail "kelm read through the simulator failed"
+[ "$(stat -c %s "$root/tmp/out/unit.Kelm")" -gt 0 ] || fail "kelm read saved nothing"
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
+sim_pid=
+as_user kelm history >"$cache/history.txt" || fail "kelm history failed"
+cat "$cache/history.txt"
+# The simulated unit's serial number is 100001.
+[ "$(awk -F '\t' '$2 == "read" && $3 == "0" && $4 == "100001"' "$cache/history.txt" | wc -l)" -eq 1 ] ||
+  fail "kelm history does not show the one read"
+
 for page in kelm kelm-programmer kelm-sim; do
-  [ -s "/usr/share/man/man1/$page.1.gz" ] || fail "no manual page $page(1)"
+  [ -s "$root/usr/share/man/man1/$page.1.gz" ] || fail "no manual page $page(1)"
 done
+[ -s "$root/usr/share/icons/hicolor/48x48/apps/$package.png" ] || fail "no 48x48 icon"
 
-# Every file of the package (its folders are shared with other packages).
-dpkg-query --listfiles "$package" | while read -r path; do
-  [ -d "$path" ] || echo "$path"
-done >"$work/files.txt"
-
-echo "== apt-get remove"
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q "$package"
-left=()
-while read -r path; do
-  if [ -e "$path" ] || [ -L "$path" ]; then
-    left+=("$path")
-  fi
-done <"$work/files.txt"
-for folder in "/usr/share/$package" "/usr/share/doc/$package"; do
-  [ -e "$folder" ] && left+=("$folder")
-done
-# The file-type database forgets the type once the package is gone.
-[ -e "$mime_type" ] && left+=("$mime_type")
-if [ ${#left[@]} -gt 0 ]; then
-  fail "left behind after removal: ${left[*]}"
+echo "== apt-get purge"
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q --autoremove "$package" >"$cache/purge.log" 2>&1 || {
+  cat "$cache/purge.log" >&2
+  fail "apt-get purge failed"
+}
+snapshot >"$cache/after.txt"
+if ! diff "$cache/before.txt" "$cache/after.txt" >"$cache/leftovers.txt"; then
+  echo "left behind or removed by install and purge:" >&2
+  cat "$cache/leftovers.txt" >&2
+  fail "the root is not as it was before the install"
 fi
-echo "package-test: $(basename "$deb") passed ($(wc -l <"$work/files.txt") files installed and removed)"
+echo "leftovers: none"
+
+cleanup
+rm -rf "$root"
+echo "package-test: $(basename "$deb") passed in $(($(date +%s) - started)) s"

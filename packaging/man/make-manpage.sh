@@ -1,9 +1,10 @@
 #!/bin/bash
 # Makes a program's manual page with help2man from the program's own --help,
 # so that the page lists the options the program has when it is built, and
-# adds the sections of an include file (exit status, files, environment,
-# examples). The exit statuses that --help lists become the EXIT STATUS
-# section; with --commands every command of "PROGRAM --help" gets its own
+# adds the sections of an include file (environment, files, examples). The
+# exit statuses that --help lists become the EXIT STATUS section, the only
+# one; the include file's ENVIRONMENT section, fuller than the help's
+# "Environment:" list, is the only one of its kind. With --commands every command of "PROGRAM --help" gets its own
 # part of a COMMANDS section from "PROGRAM COMMAND --help".
 #
 #   make-manpage.sh PROGRAM VERSION INCLUDE OUTPUT.1.gz [--commands]
@@ -42,9 +43,10 @@ function roff(s) {
   return s
 }'
 
-# The help text without its exit statuses, the program named in its usage line.
+# The help text without its exit statuses and environment, the program named
+# in its usage line.
 help_of | awk -v name="$name" '
-  /^Exit status:/ { skip = 1; next }
+  /^(Exit status|Environment):/ { skip = 1; next }
   skip && /^$/ { skip = 0 }
   skip { next }
   /^Usage: / { sub(/^Usage: +[^ ]+/, "Usage: " name) }
@@ -58,8 +60,9 @@ help_of | awk "$roff_filter"'
   inside && /^$/ { exit }
   inside && match($0, /^ *[0-9]+ +/) {
     code = $0; sub(/^ */, "", code); sub(/ .*/, "", code)
-    print ".TP"; print ".B " code; print roff(substr($0, RLENGTH + 1))
-  }' >"$work/status.h2m"
+    print ".TP"; print ".B " code; print roff(substr($0, RLENGTH + 1)); next
+  }
+  inside && /^ +[^ ]/ { line = $0; sub(/^ +/, "", line); print roff(line) }' >"$work/status.h2m"
 
 # One part per command: its usage, what it does, and its options.
 : >"$work/commands.h2m"
@@ -72,7 +75,7 @@ if [ "$commands" = "--commands" ]; then
       NR == 1 { sub(/^Usage: +[^ ]+/, name); print ".SS \"" roff($0) "\""; next }
       /^Exit status:/ { skip = 1; next }
       skip && /^$/ { skip = 0 }
-      skip || /^Options:$/ || /^ +(-h, )?--help(-all)? / { next }
+      skip || /^Options:$/ || /^ +(-h, )?--help / { next }
       /^Arguments:$/ { arguments = 1; next }
       arguments && /^ +[^ ]+$/ { next }
       /^$/ { if (text) print ".PP"; text = 0; arguments = 0; next }

@@ -3,6 +3,7 @@
 #include "DataSetup.h"
 #include "Demo.h"
 #include "KelmLink.h"
+#include "ProgramIcon.h"
 #include "QtUserPrompt.h"
 #include "RadioCodes.h"
 #include "SelectFolder.h"
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(ProgramIcon());
     // No application display name: the toolkit would append it to every
     // window title, and each title is exactly the tool's own.
     ToolkitTranslation::Install(TextTable::Language());

@@ -52,9 +52,10 @@ Result Parse(const QStringList &arguments)
                                       "              port whose USB product string is the QEV's).\n"
                                       "  KELM_TRACE  A file to append the protocol trace to, for a fault report.\n"
                                       "\nExit status:\n"
-                                      "  0  the window was closed\n"
-                                      "  1  the simulated unit of --demo could not be started\n"
-                                      "  2  bad command line\n");
+                                      "  0  the window was closed, or --screenshot saved its picture\n"
+                                      "  1  the simulated unit of --demo could not be started, or the\n"
+                                      "     picture of --screenshot could not be saved\n"
+                                      "  2  bad command line, or an unknown --lang\n");
         return result;
     }
     if (parser.isSet(version)) {

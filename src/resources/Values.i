@@ -31,15 +31,18 @@ ConfigDirectory=
 ; justering i minuter.
 ; Timmen och minuten gäller enhetens lokala tid före omställningen. EU byter
 ; klockan 01:00 UTC, alltså 02:00 i CET, 03:00 i EET och 01:00 i WET.
+; Regionen väljs efter när klockan ställs om i lokal tid, inte efter tidszonen:
+; Moldavien (EET) ställer om 02:00 och 03:00 lokal tid som Centraleuropa, alltså
+; region 1, inte 3; Färöarna (WET) hör till region 4, inte till Danmark i region 1.
 [DaylightSaving]
 0=Ingen sommartid
-1=Sverige, Norge, Danmark och Centraleuropa (CET)
+1=Sverige, Norge, Danmark, Centraleuropa (CET) och Moldavien
 1TZ=5,1,3,2,0,5,1,10,3,0,60
 2=USA och Kanada
 2TZ=2,1,3,2,0,1,1,11,2,0,60
 3=Finland, Baltikum, Grekland och Östeuropa (EET)
 3TZ=5,1,3,3,0,5,1,10,4,0,60
-4=Storbritannien, Irland och Portugal (WET)
+4=Storbritannien, Irland, Portugal och Färöarna (WET)
 4TZ=5,1,3,1,0,5,1,10,2,0,60
 5=Azorerna
 5TZ=5,1,3,0,0,5,1,10,1,0,60

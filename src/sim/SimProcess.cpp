@@ -71,7 +71,8 @@ int RunSimulatorCommand(const QStringList &arguments, const QString &name, QText
         text.replace(0, text.indexOf(QLatin1Char('\n')), QStringLiteral("Usage: %1 [options]").arg(name));
         out << text << QStringLiteral("\nExit status:\n  0  stopped by SIGTERM or SIGINT\n"
                                       "  1  the pseudo-terminal could not be opened\n"
-                                      "  2  bad command line or option value\n");
+                                      "  2  bad command line or option value (an --image file of the\n"
+                                      "     wrong length, an unknown fault, no shipped Default.b)\n");
         return 0;
     }
     if (parser.isSet(version)) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -202,11 +203,6 @@ TEST_F(InstallTest, ManualPagesCoverEveryOptionAndCommand)
         ASSERT_EQ(unzip.status, 0) << unzip.err.toStdString();
         QString text = unzip.out;
         text.replace(QStringLiteral("\\-"), QStringLiteral("-"));
-        for (const char *section : {".SH NAME", ".SH SYNOPSIS", ".SH DESCRIPTION", ".SH \"EXIT STATUS\"",
-                                    ".SH ENVIRONMENT", ".SH FILES", ".SH EXAMPLES", ".SH \"SEE ALSO\""})
-            EXPECT_TRUE(text.contains(QLatin1String(section))) << section;
-        for (const char *variable : {"KELM_PORT", "KELM_TRACE"})
-            EXPECT_TRUE(text.contains(QLatin1String(variable))) << variable;
 
         const QString binary = TestSupport::BinPath(QLatin1String(program));
         const KelmRun help = Run(binary, {QStringLiteral("--help")}, home.path());
@@ -226,17 +222,91 @@ TEST_F(InstallTest, ManualPagesCoverEveryOptionAndCommand)
             for (const QString &option : optionsOf(commandHelp.out))
                 EXPECT_TRUE(text.contains(option)) << command.toStdString() << " " << option.toStdString();
         }
-        // Each exit status of kelm --help is an entry of EXIT STATUS.
-        const QString statusSection = text.section(QStringLiteral(".SH \"EXIT STATUS\""), 1).section(QStringLiteral(".SH "), 0, 0);
+    }
+}
+
+// Each manual page has one section of each kind, and what they say is true:
+// the exit statuses are exactly those of the program's --help, including the
+// ones the program gives for help and for a bad command line; each variable
+// is described once; the files a technician looks for are named; no option
+// is named that the program rejects.
+TEST_F(InstallTest, ManualPagesHaveOneTrueSectionOfEachKind)
+{
+    struct Page
+    {
+        const char *program;
+        QStringList badCommandLine; // each program's usage error, exit status 2
+        QStringList files;          // named in FILES
+    };
+    const Page pages[] = {
+        {"kelm", {QStringLiteral("show"), QStringLiteral("--no-such-option")},
+         {QStringLiteral("History.sqlite"), QStringLiteral("History.sqlite.damaged-"), QStringLiteral("Backups/"),
+          QStringLiteral("--no-backup")}},
+        {"kelm-programmer", {QStringLiteral("--lang"), QStringLiteral("xx")},
+         {QStringLiteral("History.sqlite"), QStringLiteral("History.sqlite.damaged-"), QStringLiteral("Values.ini")}},
+        {"kelm-sim", {QStringLiteral("--fault"), QStringLiteral("no-such-fault")},
+         {QStringLiteral("/usr/share/kelm-programmer/Default.b"), QStringLiteral("--memory-out")}},
+    };
+    const QRegularExpression sectionHeading(QStringLiteral("^\\.SH (.*)$"), QRegularExpression::MultilineOption);
+    const QRegularExpression tag(QStringLiteral("^\\.TP\n\\.BR? ([^ \n]+)"), QRegularExpression::MultilineOption);
+    const auto sectionOf = [](const QString &text, const QString &heading) {
+        return text.section(QStringLiteral(".SH ") + heading + u'\n', 1).section(QStringLiteral("\n.SH "), 0, 0);
+    };
+    for (const Page &page : pages) {
+        const QString program = QLatin1String(page.program);
+        SCOPED_TRACE(page.program);
+        const KelmRun unzip = Tool(QStringLiteral("gzip"),
+                                   {QStringLiteral("-dc"), Installed(QStringLiteral("share/man/man1/%1.1.gz").arg(program))},
+                                   QProcessEnvironment::systemEnvironment());
+        ASSERT_EQ(unzip.status, 0) << unzip.err.toStdString();
+        QString text = unzip.out;
+        text.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+
+        QMap<QString, int> headings;
+        for (const QRegularExpressionMatch &m : sectionHeading.globalMatch(text))
+            ++headings[m.captured(1)];
+        for (const char *required : {"NAME", "SYNOPSIS", "DESCRIPTION", "\"EXIT STATUS\"", "ENVIRONMENT", "FILES",
+                                     "EXAMPLES", "\"SEE ALSO\""})
+            EXPECT_EQ(headings.value(QLatin1String(required)), 1) << required;
+        for (auto it = headings.cbegin(); it != headings.cend(); ++it)
+            EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+
+        QMap<QString, int> variables;
+        for (const QRegularExpressionMatch &m : tag.globalMatch(sectionOf(text, QStringLiteral("ENVIRONMENT"))))
+            ++variables[m.captured(1)];
+        for (const char *variable : {"KELM_PORT", "KELM_TRACE"})
+            EXPECT_EQ(variables.value(QLatin1String(variable)), 1) << variable;
+        for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+            EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+
+        const QString binary = TestSupport::BinPath(program);
+        const KelmRun help = Run(binary, {QStringLiteral("--help")}, home.path());
+        ASSERT_EQ(help.status, 0) << help.err.toStdString();
+        const KelmRun usageError = Run(binary, page.badCommandLine, home.path());
+        EXPECT_EQ(usageError.status, 2) << usageError.err.toStdString();
+        QSet<QString> helpStatuses;
         const QString statusList =
             help.out.section(QStringLiteral("Exit status:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
-        int statuses = 0;
         for (const QString &line : statusList.split(u'\n', Qt::SkipEmptyParts)) {
-            const QString code = line.simplified().section(u' ', 0, 0);
-            EXPECT_TRUE(statusSection.contains(QStringLiteral(".B %1\n").arg(code))) << code.toStdString();
-            ++statuses;
+            const QString first = line.simplified().section(u' ', 0, 0);
+            if (!first.isEmpty() && first.front().isDigit())
+                helpStatuses << first;
         }
-        EXPECT_GE(statuses, 10);
+        EXPECT_TRUE(helpStatuses.contains(QStringLiteral("0")) && helpStatuses.contains(QStringLiteral("2")))
+            << statusList.toStdString();
+        QSet<QString> pageStatuses;
+        for (const QRegularExpressionMatch &m : tag.globalMatch(sectionOf(text, QStringLiteral("\"EXIT STATUS\""))))
+            pageStatuses << m.captured(1);
+        EXPECT_EQ(pageStatuses, helpStatuses);
+
+        const QString files = sectionOf(text, QStringLiteral("FILES"));
+        for (const QString &file : page.files)
+            EXPECT_TRUE(files.contains(file)) << file.toStdString();
+
+        if (text.contains(QStringLiteral("--help-all"))) {
+            const KelmRun helpAll = Run(binary, {QStringLiteral("--help-all")}, home.path());
+            EXPECT_EQ(helpAll.status, 0) << "the page names --help-all, which the program rejects";
+        }
     }
 }
 

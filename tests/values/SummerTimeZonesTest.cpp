@@ -247,6 +247,32 @@ TEST_F(SummerTimeZonesTest, EveryEuropeanZoneWithSummerTimeHasARegion)
     EXPECT_GT(zonesWithSummerTime, 40);
 }
 
+// A technician picks a region by the name the list shows. Where a place's
+// time zone or country points at another region than the one whose local
+// change times fit it, the fitting region names the place, and no other does.
+TEST_F(SummerTimeZonesTest, PlacesThatLookLikeAnotherRegionAreNamedInTheOneThatFits)
+{
+    struct Place { const char *zone; const char *name; };
+    const Place places[] = {
+        {"Europe/Chisinau", "Moldavien"}, // Eastern European time, Central European change times
+        {"Atlantic/Faroe", "Färöarna"},   // Danish, Western European time
+    };
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.zone);
+        ASSERT_TRUE(ZoneExists(QString::fromLatin1(place.zone)));
+        int fitting = 0;
+        for (int row = 0; row < regions.Count(); ++row) {
+            const bool fits = regions.CodeOfRow(row) != 0
+                && Mismatch(ChangesOfRegion(ini, regions, row, firstYear), QString::fromLatin1(place.zone), firstYear)
+                       .isEmpty();
+            fitting += fits;
+            EXPECT_EQ(nameOfRow(row).contains(QString::fromUtf8(place.name)), fits)
+                << "region \"" << nameOfRow(row).toStdString() << "\"";
+        }
+        EXPECT_EQ(fitting, 1);
+    }
+}
+
 // The comparison itself finds a rule that is an hour or a week off.
 TEST_F(SummerTimeZonesTest, ARuleThatIsOffIsFound)
 {
