@@ -21,6 +21,11 @@ fail() {
   exit 1
 }
 
+# A step's heading, with the seconds since the start.
+step() {
+  echo "== $* [$(($(date +%s) - started)) s]"
+}
+
 [ "$(id -u)" -eq 0 ] || fail "needs root for chroot and mount (run it with sudo)"
 debs=("$build"/${package}_*.deb)
 if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
@@ -49,33 +54,44 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-echo "== lintian $(basename "$deb")"
+step "lintian $(basename "$deb")"
 lintian --fail-on error,warning "$deb"
 
 # Stack protector, fortified calls and immediate binding, as dpkg-buildflags
-# asks, and no compiler identification left in the programs.
-echo "== hardening"
+# asks, and no compiler identification left in the programs. A program may
+# make no call whose buffer size the compiler knows, so fortified calls are
+# asked of the programs together.
+step "hardening"
 unpacked=$cache/unpacked
 rm -rf "$unpacked"
 dpkg-deb --extract "$deb" "$unpacked"
+fortified=()
 for program in kelm kelm-programmer kelm-sim; do
   binary=$unpacked/usr/bin/$program
-  readelf --dynamic "$binary" | grep -q 'FLAGS.*BIND_NOW' || fail "$program is not linked with -z now"
-  readelf --program-headers "$binary" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
-  readelf --dyn-syms "$binary" | grep -q '__stack_chk_fail' || fail "$program has no stack protector"
-  readelf --dyn-syms "$binary" | grep -q '__[a-z]*_chk@' || fail "$program calls no fortified function"
-  ! readelf --section-headers "$binary" | grep -q '\.comment' || fail "$program keeps its .comment section"
+  dynamic=$(readelf -W --dynamic "$binary")
+  headers=$(readelf -W --program-headers "$binary")
+  symbols=$(readelf -W --dyn-syms "$binary")
+  sections=$(readelf -W --section-headers "$binary")
+  grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" || fail "$program is not linked with -z now"
+  grep -q GNU_RELRO <<<"$headers" || fail "$program has no read-only relocations"
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+  if grep -q '__[a-z]*_chk@' <<<"$symbols"; then
+    fortified+=("$program")
+  fi
+  ! grep -q '\.comment' <<<"$sections" || fail "$program keeps its .comment section"
 done
+[ ${#fortified[@]} -gt 0 ] || fail "no program calls a fortified function: built without _FORTIFY_SOURCE"
+echo "bind now, read-only relocations, stack protector, no .comment; fortified calls in: ${fortified[*]}"
 rm -rf "$unpacked"
 
 # The clean root, made once: Debian 12 from the mirror this machine uses, an
 # ordinary user, and the package lists.
 mirror=$( (cat /etc/apt/sources.list /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list 2>/dev/null || true) |
   awk '/^deb / && $0 ~ / bookworm / { for (i = 2; i <= NF; i++) if ($i ~ /^https?:/) { print $i; exit } }
-       /^URIs:/ && $2 ~ /debian\/?$/ { print $2; exit }')
+       /^URIs:/ && $2 ~ /debian\/?$/ { print $2; exit }' || true)
 mirror=${mirror:-http://deb.debian.org/debian}
 if [ ! -e "$cache/base.ready" ]; then
-  echo "== debootstrap --variant=minbase bookworm ($mirror), kept in $base"
+  step "debootstrap --variant=minbase bookworm ($mirror), kept in $base"
   rm -rf "$base"
   debootstrap --variant=minbase bookworm "$base" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
     fail "debootstrap failed; see $cache/debootstrap.log"
@@ -86,13 +102,15 @@ if [ ! -e "$cache/base.ready" ]; then
   touch "$cache/base.ready"
 fi
 
-echo "== a fresh copy of the clean root"
+step "a fresh copy of the clean root"
 # A run that was killed outright may have left its mounts behind.
 awk -v below="$root/" 'index($2, below) == 1 { print $2 }' /proc/mounts | sort -r | while read -r stale; do
   umount -l "$stale"
 done
 rm -rf "$root"
 cp -a "$base" "$root"
+# A throw-away root: dpkg need not wait for every file to reach the disk.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
 find "$cache/debs" -name '*.deb' -exec cp -l {} "$root/var/cache/apt/archives/" \;
 mount -t proc proc "$root/proc" && mounts+=("$root/proc")
 mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts" && mounts+=("$root/dev/pts")
@@ -106,7 +124,7 @@ snapshot() {
 }
 snapshot >"$cache/before.txt"
 
-echo "== apt-get install (Depends from $mirror)"
+step "apt-get install (Depends from $mirror)"
 cp "$deb" "$root/tmp/"
 chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
   "/tmp/$(basename "$deb")" >"$cache/install.log" 2>&1 || {
@@ -126,20 +144,20 @@ mkdir -p "$root/tmp/run" "$root/tmp/out"
 chroot "$root" chown technician:technician /tmp/run /tmp/out
 chmod 700 "$root/tmp/run"
 
-echo "== kelm --version"
+step "kelm --version"
 as_user kelm --version | tee "$cache/version.txt"
 grep -qF "$version" "$cache/version.txt" || fail "kelm --version does not give $version"
 
-echo "== kelm show /usr/share/$package/Default.b"
+step "kelm show /usr/share/$package/Default.b"
 as_user kelm show "/usr/share/$package/Default.b" >"$cache/show.txt" || fail "kelm show failed"
 [ -s "$cache/show.txt" ] || fail "kelm show printed nothing"
 
-echo "== kelm-programmer --screenshot (offscreen platform plugin)"
+step "kelm-programmer --screenshot (offscreen platform plugin)"
 as_user kelm-programmer --screenshot /tmp/out/window.png || fail "kelm-programmer --screenshot failed"
 [ "$(head -c 8 "$root/tmp/out/window.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] ||
   fail "kelm-programmer --screenshot wrote no PNG picture"
 
-echo "== kelm-sim, kelm read --port, kelm history"
+step "kelm-sim, kelm read --port, kelm history"
 # Started without the shell function, so that its process is the one killed.
 chroot --userspec=technician:technician "$root" env -i PATH=/usr/bin:/bin HOME=/home/technician LANG=C.UTF-8 \
   kelm-sim >"$cache/sim.txt" 2>&1 &
@@ -166,7 +184,7 @@ for page in kelm kelm-programmer kelm-sim; do
 done
 [ -s "$root/usr/share/icons/hicolor/48x48/apps/$package.png" ] || fail "no 48x48 icon"
 
-echo "== apt-get purge"
+step "apt-get purge"
 chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q --autoremove "$package" >"$cache/purge.log" 2>&1 || {
   cat "$cache/purge.log" >&2
   fail "apt-get purge failed"

@@ -36,7 +36,7 @@ ConfigDirectory=
 ; region 1, inte 3; Färöarna (WET) hör till region 4, inte till Danmark i region 1.
 [DaylightSaving]
 0=Ingen sommartid
-1=Sverige, Norge, Danmark, Centraleuropa (CET) och Moldavien
+1=Sverige, Norge, Danmark, Centraleuropa och Moldavien
 1TZ=5,1,3,2,0,5,1,10,3,0,60
 2=USA och Kanada
 2TZ=2,1,3,2,0,1,1,11,2,0,60

@@ -53,7 +53,7 @@ TEST_F(CliTest, ShowListsTheShippedDefaultAsTheWindowShowsIt)
              "Gränsvärde för lågt batteri (V): 3,3",
              "Tid för aktivering: 22:00",
              "Tid för avaktivering: 06:00",
-             "Region för sommartid: Sverige, Norge, Danmark, Centraleuropa (CET) och Moldavien",
+             "Region för sommartid: Sverige, Norge, Danmark, Centraleuropa och Moldavien",
              "Kontrollsumma (CRC): 2D",
              "Produktionsdatum: 2024-05-14",
              "Programversion: 02.08-00",
@@ -80,7 +80,7 @@ TEST_F(CliTest, ShowJsonHasStableKeysAndTheSameValues)
              Expected{"BatteryLowLimit", "3,3", 33},
              Expected{"AutoResetTime", "300", 300},
              Expected{"DoorClosedAlarmType", "Dörr stängd", 5},
-             Expected{"DaylightSavingRegion", "Sverige, Norge, Danmark, Centraleuropa (CET) och Moldavien", 1},
+             Expected{"DaylightSavingRegion", "Sverige, Norge, Danmark, Centraleuropa och Moldavien", 1},
              Expected{"SerialNumber", "100001", 100001},
              Expected{"ProgramVersion", "02.08-00", 0x020800},
              Expected{"DoorClosedSendAlarm", "[x]", 1},
@@ -282,7 +282,7 @@ TEST_F(CliTest, DiffListsOnlyTheFieldsThatDiffer)
     EXPECT_EQ(run.out.split(u'\n', Qt::SkipEmptyParts),
               (QStringList{QStringLiteral("Inpassagetid (s): 30 -> 45"),
                            QStringLiteral("Gränsvärde för lågt batteri (V): 3,3 -> 3,5"),
-                           QStringLiteral("Region för sommartid: Sverige, Norge, Danmark, Centraleuropa (CET) och Moldavien -> USA och Kanada"),
+                           QStringLiteral("Region för sommartid: Sverige, Norge, Danmark, Centraleuropa och Moldavien -> USA och Kanada"),
                            QStringLiteral("Kontrollsumma (CRC): 2D -> ") + crc}));
 
     const KelmRun same = Kelm({QStringLiteral("diff"), a, a});
@@ -320,7 +320,7 @@ TEST_F(CliTest, DstListsRegionsAndARegionsSixteenYears)
     const KelmRun regions = Kelm({QStringLiteral("dst")});
     EXPECT_EQ(regions.status, 0);
     EXPECT_EQ(regions.out, QString::fromUtf8("0\tIngen sommartid\n"
-                                             "1\tSverige, Norge, Danmark, Centraleuropa (CET) och Moldavien\n"
+                                             "1\tSverige, Norge, Danmark, Centraleuropa och Moldavien\n"
                                              "2\tUSA och Kanada\n"
                                              "3\tFinland, Baltikum, Grekland och Östeuropa (EET)\n"
                                              "4\tStorbritannien, Irland, Portugal och Färöarna (WET)\n"

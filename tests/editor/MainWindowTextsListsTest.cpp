@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 
 namespace {
@@ -131,6 +133,27 @@ TEST(MainWindowLists, EachListIsFilledFromItsSectionOfTheShippedValuesWithItsOwn
     // The two rows the layout gives the region list never show.
     auto *regions = window.findChild<QComboBox *>(QStringLiteral("cbbxDaylightSavingTimeRegion"));
     EXPECT_EQ(regions->findText(QStringLiteral("USA")), -1);
+}
+
+// A technician picks a row by what the closed list shows: every row of the
+// shipped lists is shown whole (a region's name tells which places it covers).
+TEST(MainWindowLists, EveryShippedRowFitsItsClosedList)
+{
+    TfrmMain window;
+    window.KelmIni.SetPath(TestSupport::BinPath(QStringLiteral("Values.i")));
+    window.FillLists();
+    for (const ListCase &c : Lists) {
+        SCOPED_TRACE(c.control);
+        auto *list = window.findChild<QComboBox *>(QLatin1String(c.control));
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = list->isEditable();
+        option.frame = list->hasFrame();
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        for (int row = 0; row < list->count(); ++row)
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(list->itemText(row)), field.width())
+                << list->itemText(row).toStdString();
+    }
 }
 
 TEST(MainWindowLists, SectionsGoToTheirOwnListsAndAMissingSectionLeavesItsListEmpty)

@@ -2,8 +2,9 @@
 # The editor under a real X server (Xvfb, the xcb platform), driven by keys as
 # a person would: open with a file argument, read from the simulated unit,
 # answer the boxes, write, look at the radio-code dialog and the About box,
-# quit. Checks every title as the window system sees it (_NET_WM_NAME) and
-# that each box sits centred over the main window.
+# quit. Checks every title as the window system sees it (_NET_WM_NAME), the
+# window's icon (_NET_WM_ICON), and that each box sits centred over the main
+# window.
 #
 # window-smoke.sh KELM-PROGRAMMER KELM-SIM
 set -euo pipefail
@@ -159,6 +160,8 @@ answer_box() {
 wait_until 20 xdotool search --onlyvisible --pid "$editor_pid" >/dev/null || fail "no window"
 main=$(xdotool search --onlyvisible --pid "$editor_pid" | head -n 1)
 expect_main_title "Dörr3.Kelm - KELM konfigurering"
+# The window hands the desktop its icon (task bar, title bar, window switcher).
+xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "the window gives the desktop no 48x48 icon"
 
 # Read: "Avläsning klar" in a box, then the title of a configuration read from the unit.
 keys_to "$main" ctrl+r
