@@ -77,6 +77,8 @@ TEST_F(InstallTest, InstalledTreeRunsFromItsOwnFolders)
     for (const char *file : {"bin/kelm", "bin/kelm-programmer", "bin/kelm-sim", "share/kelm-programmer/Values.i",
                              "share/kelm-programmer/Default.b", "share/applications/kelm-programmer.desktop",
                              "share/icons/hicolor/scalable/apps/kelm-programmer.svg",
+                             "share/icons/hicolor/48x48/apps/kelm-programmer.png",
+                             "share/icons/hicolor/256x256/apps/kelm-programmer.png",
                              "share/icons/hicolor/scalable/mimetypes/application-x-kelm-configuration.svg",
                              "share/mime/packages/kelm-programmer.xml",
                              "share/metainfo/se.vorn.kelm_programmer.metainfo.xml",

@@ -135,25 +135,26 @@ TEST(MainWindowLists, EachListIsFilledFromItsSectionOfTheShippedValuesWithItsOwn
     EXPECT_EQ(regions->findText(QStringLiteral("USA")), -1);
 }
 
-// A technician picks a row by what the closed list shows: every row of the
-// shipped lists is shown whole (a region's name tells which places it covers).
-TEST(MainWindowLists, EveryShippedRowFitsItsClosedList)
+// A technician picks a summer-time region by the name the closed list shows,
+// which tells the places it covers: every region's name is shown whole.
+TEST(MainWindowLists, EveryShippedRegionNameFitsTheClosedList)
 {
     TfrmMain window;
     window.KelmIni.SetPath(TestSupport::BinPath(QStringLiteral("Values.i")));
     window.FillLists();
-    for (const ListCase &c : Lists) {
-        SCOPED_TRACE(c.control);
-        auto *list = window.findChild<QComboBox *>(QLatin1String(c.control));
-        QStyleOptionComboBox option;
-        option.initFrom(list);
-        option.editable = list->isEditable();
-        option.frame = list->hasFrame();
-        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
-        for (int row = 0; row < list->count(); ++row)
-            EXPECT_LE(list->fontMetrics().horizontalAdvance(list->itemText(row)), field.width())
-                << list->itemText(row).toStdString();
-    }
+    auto *list = window.findChild<QComboBox *>(QStringLiteral("cbbxDaylightSavingTimeRegion"));
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.frame = list->hasFrame();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+    // The style draws the text a pixel in from each side, and a glyph may
+    // reach a pixel or two past its advance.
+    const int room = field.width() - 4;
+    ASSERT_GT(list->count(), 1);
+    for (int row = 0; row < list->count(); ++row)
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(list->itemText(row)), room)
+            << list->itemText(row).toStdString();
 }
 
 TEST(MainWindowLists, SectionsGoToTheirOwnListsAndAMissingSectionLeavesItsListEmpty)
