@@ -122,17 +122,31 @@ snapshot() {
   (cd "$root" && find . -xdev \( -path ./proc -o -path ./dev -o -path ./tmp -o -path ./home -o -path ./var/cache \
     -o -path ./var/lib/apt -o -path ./var/lib/dpkg -o -path ./var/log -o -path ./run \) -prune -o -print) | sort
 }
+apt_get() {
+  local log=$1
+  shift
+  chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get -y -q --no-install-recommends "$@" >"$log" 2>&1 || {
+    cat "$log" >&2
+    fail "apt-get $* failed"
+  }
+}
+
+# First exactly what the package's Depends names, pulled in by apt-get from
+# the mirror into the clean root; the root is then taken as it stands, so that
+# the purge at the end must bring it back to that, files the dependencies
+# generate for the package (the MIME database) included.
+step "apt-get install the Depends from $mirror"
+mapfile -t depends < <(dpkg-deb --field "$deb" Depends | sed -e 's/([^)]*)//g' | tr ',' '\n' | tr -d ' ')
+apt_get "$cache/depends.log" install "${depends[@]}"
+grep -c '^Unpacking' "$cache/depends.log" | sed 's/^/packages unpacked: /'
+find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -ln {} "$cache/debs/" \;
 snapshot >"$cache/before.txt"
 
-step "apt-get install (Depends from $mirror)"
+step "apt-get install $(basename "$deb")"
 cp "$deb" "$root/tmp/"
-chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-  "/tmp/$(basename "$deb")" >"$cache/install.log" 2>&1 || {
-  cat "$cache/install.log" >&2
-  fail "apt-get install failed"
-}
-grep -c '^Unpacking' "$cache/install.log" | sed 's/^/packages unpacked: /'
-find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -ln {} "$cache/debs/" \;
+apt_get "$cache/install.log" install "/tmp/$(basename "$deb")"
+grep -q '^0 upgraded, 1 newly installed' "$cache/install.log" ||
+  fail "the package needs more than its Depends: $(grep 'newly installed' "$cache/install.log")"
 
 # The installed programs as the ordinary user, in a home of its own, without
 # a display.
@@ -162,8 +176,8 @@ step "kelm-sim, kelm read --port, kelm history"
 chroot --userspec=technician:technician "$root" env -i PATH=/usr/bin:/bin HOME=/home/technician LANG=C.UTF-8 \
   kelm-sim >"$cache/sim.txt" 2>&1 &
 sim_pid=$!
-for _ in $(seq 100); do
-  [ -s "$cache/sim.txt" ] && break
+for _ in $(seq 300); do
+  [ -s "$cache/sim.txt" ] || ! kill -0 "$sim_pid" 2>/dev/null && break
   sleep 0.1
 done
 port=$(head -n 1 "$cache/sim.txt")
@@ -183,15 +197,17 @@ for page in kelm kelm-programmer kelm-sim; do
   [ -s "$root/usr/share/man/man1/$page.1.gz" ] || fail "no manual page $page(1)"
 done
 [ -s "$root/usr/share/icons/hicolor/48x48/apps/$package.png" ] || fail "no 48x48 icon"
+if [ -x "$root/usr/bin/update-mime-database" ]; then
+  [ -e "$root/usr/share/mime/application/x-kelm-configuration.xml" ] ||
+    fail "the file type of configurations is not in the MIME database"
+fi
 
 step "apt-get purge"
-chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q --autoremove "$package" >"$cache/purge.log" 2>&1 || {
-  cat "$cache/purge.log" >&2
-  fail "apt-get purge failed"
-}
+apt_get "$cache/purge.log" purge "$package"
+! chroot "$root" dpkg-query -W "$package" >/dev/null 2>&1 || fail "dpkg still knows $package after the purge"
 snapshot >"$cache/after.txt"
 if ! diff "$cache/before.txt" "$cache/after.txt" >"$cache/leftovers.txt"; then
-  echo "left behind or removed by install and purge:" >&2
+  echo "left behind or removed by the package's install and purge:" >&2
   cat "$cache/leftovers.txt" >&2
   fail "the root is not as it was before the install"
 fi
