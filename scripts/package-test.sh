@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Proves the .deb that `make package` built: lintian finds no error and no
 # warning; the programs are hardened as Debian builds them; and in a clean
-# Debian 12 root (debootstrap --variant=minbase) apt-get installs it, pulling
-# in only its Depends, an ordinary user runs each installed program there,
-# and a purge leaves nothing behind.
+# Debian 12 root (debootstrap --variant=minbase) apt-get installs what its
+# Depends names and then the package, which needs nothing more; an ordinary
+# user runs each installed program there; and a purge of the package leaves
+# the root as it was before it came.
 #
 # The clean root is made once below BUILD-FOLDER/debian-root/ and reused:
 # each run works in a fresh copy of it, and the Debian packages the install
