@@ -334,7 +334,7 @@ TEST_F(CliTest, EachFailureHasItsStatusAndMessage)
         {"write refused", {"--fault", "refuse-writes"}, {"write", "CONFIG"}, 9, 11407, nullptr},
         {"verify fails", {"--fault", "hangup:40"}, {"write", "CONFIG"}, 10, 11406, nullptr},
         {"unknown command", {}, {"frobnicate"}, 2, 0, "frobnicate"},
-        {"missing file argument", {}, {"show"}, 2, 0, "kelm show [options] FILE"},
+        {"missing file argument", {}, {"show"}, 2, 0, "kelm show [flaggor] FILE"},
         {"unknown language", {}, {"show", "--lang", "fr", "CONFIG"}, 2, 0, "--lang fr"},
         {"unknown region", {}, {"dst", "Atlantis"}, 2, 11661, nullptr},
         {"no such file", {}, {"show", "/nonexistent/config.Kelm"}, 3, 11441, nullptr},
@@ -503,7 +503,9 @@ TEST_F(CliTest, ReadOutputIntoAFolderThatTakesNoNewFilesRewritesTheFileInPlace)
     const QString fresh = folder + QStringLiteral("/New.Kelm");
     ASSERT_TRUE(KelmAsUser(QStringList{QStringLiteral("read"), QStringLiteral("-o"), fresh} + Port(), run));
     EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11662, {fresh})))) << run.err.toStdString();
+    // The reason in the interface language, from the text table.
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11662, {fresh, TextTable::Text(11731)}))))
+        << run.err.toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Door.Kelm")});
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
