@@ -100,8 +100,6 @@ ParseResult TextToBatteryLimit(const QString &text, const QLocale &locale, quint
 ParseResult TextToWholeNumber(const QString &text, int limit, int &value);
 // A decimal whole number, or 0 for any text that is not one.
 qint64 WholeNumberOrZero(const QString &text);
-// The schedule fields: the whole number or 0, low 8 bits.
-quint8 ScheduleTextToByte(const QString &text);
 // "%02d".
 QString ScheduleByteToText(quint8 value);
 }
