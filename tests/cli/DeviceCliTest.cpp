@@ -145,7 +145,9 @@ TEST_F(CliTest, WriteRefusesAValueTheWindowRefusesBeforeTouchingTheUnit)
     SealCrc(file);
     const KelmRun run = Kelm(QStringList{QStringLiteral("write"), WriteFile(QStringLiteral("bad.Kelm"), file)} + Port());
     EXPECT_EQ(run.status, 4);
-    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11419, {TextTable::Text(11123), QStringLiteral("250")}))))
+    // Named as the window names it on opening the file: field, address, byte.
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(
+        11418, {TextTable::Text(11123), QString::number(Addr::OutPassageDelay), QStringLiteral("250")}))))
         << run.err.toStdString();
     EXPECT_EQ(MemoryOut(), startMemory);
     EXPECT_TRUE(Backups().isEmpty());

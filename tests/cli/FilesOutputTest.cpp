@@ -233,7 +233,7 @@ TEST_F(CliTest, WriteNamesAnUnknownRegionCodeAsTheWindowDoes)
                                                        QStringLiteral("99")});
     EXPECT_TRUE(run.err.contains(Marked(expected))) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QStringLiteral("' '"))) << run.err.toStdString();
-    EXPECT_EQ(MemoryOut(), QByteArray());
+    EXPECT_EQ(MemoryOut(), startMemory);
 }
 
 // A port another program holds is named as such, in the interface language,
