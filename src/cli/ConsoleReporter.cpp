@@ -37,7 +37,7 @@ QString ConsoleReporter::OpenFailureText(const KelmLink &link)
                                          link.LastOpenErrorNumber() != 0 ? SystemError::Text(link.LastOpenErrorNumber())
                                                                          : link.LastOpenSystemError()});
     case KelmLink::OpenFailure::InUse:
-        return TextTable::Format(11723, {link.PortName()});
+        return TextTable::Format(11623, {link.PortName()});
     case KelmLink::OpenFailure::LineSettings:
         return TextTable::Format(11670, {link.PortName(), link.LastOpenSystemError()});
     case KelmLink::OpenFailure::None:

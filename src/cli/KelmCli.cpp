@@ -164,7 +164,7 @@ int KelmCli::Run(const QStringList &arguments)
         return status;
     // What was asked for is lost: that outweighs success and the diff's
     // answer, but not a failure of the command itself.
-    m_output.Message(TextTable::Format(11722, {reason}));
+    m_output.Message(TextTable::Format(11622, {reason}));
     return status == Ok || status == Differences ? OutputFailed : status;
 }
 
@@ -339,7 +339,7 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
     if (name == QLatin1String("diff"))
         fits = positional == (parser.isSet(UnitOption) ? 1 : 2);
     if (!fits) {
-        usage.replace(QStringLiteral("[options]"), QLatin1Char('[') + TextTable::Text(11724) + QLatin1Char(']'));
+        usage.replace(QStringLiteral("[options]"), QLatin1Char('[') + TextTable::Text(11624) + QLatin1Char(']'));
         status = UsageError(TextTable::Format(11663, {usage}), helpOf);
         return false;
     }
@@ -377,7 +377,7 @@ bool KelmCli::HomeExists()
     const QString home = qEnvironmentVariable("HOME");
     if (!home.isEmpty() && QFileInfo(home).isDir())
         return true;
-    m_output.Message(TextTable::Format(11721, {home}));
+    m_output.Message(TextTable::Format(11621, {home}));
     return false;
 #endif
 }
@@ -564,7 +564,7 @@ int KelmCli::Read(QCommandLineParser &parser)
     const QString output = parser.value(OutputOption);
     // Refused before the unit is read: nothing is done for a save that cannot be.
     if (ConfigFile::IsSpecial(output)) {
-        m_output.Message(TextTable::Format(11662, {output, TextTable::Text(11720)}));
+        m_output.Message(TextTable::Format(11662, {output, TextTable::Text(11620)}));
         return FileError;
     }
     KelmLink link;

@@ -47,7 +47,7 @@ bool KelmData::WriteConfigFile(const ImageBuffer &source, const QString &fileNam
     // Replacing by rename would put a regular file in place of a device or a
     // pipe, and would succeed on a read-only file; refuse both.
     if (ConfigFile::IsSpecial(fileName))
-        return fail(TextTable::Text(11720));
+        return fail(TextTable::Text(11620));
     if (ConfigFile::IsReadOnly(fileName))
         return fail(SystemError::Text(EACCES));
     QSaveFile file(fileName);

@@ -149,7 +149,7 @@ bool ServiceLog::Open(Connection &connection)
 {
     const QFileInfo file(m_path);
     if (file.exists() && !file.isFile()) {
-        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path), TextTable::Text(11720)});
+        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path), TextTable::Text(11620)});
         return false;
     }
     if (!QDir().mkpath(file.absolutePath())) {

@@ -13,29 +13,29 @@ int TextNumber(int errorNumber)
 {
     switch (errorNumber) {
     case ENOENT:
-        return 11730;
+        return 11630;
     case EACCES:
     case EPERM:
-        return 11731;
+        return 11631;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-        return 11732;
+        return 11632;
     case EROFS:
-        return 11733;
+        return 11633;
     case EISDIR:
-        return 11734;
+        return 11634;
     case ENOTDIR:
-        return 11735;
+        return 11635;
     case EEXIST:
-        return 11736;
+        return 11636;
     case EIO:
-        return 11737;
+        return 11637;
     case EBUSY:
-        return 11738;
+        return 11638;
     case ENAMETOOLONG:
-        return 11739;
+        return 11639;
     case ENXIO:
     case ENODEV:
         return 11740;

@@ -506,7 +506,7 @@ TEST_F(CliTest, ReadOutputIntoAFolderThatTakesNoNewFilesRewritesTheFileInPlace)
     ASSERT_TRUE(KelmAsUser(QStringList{QStringLiteral("read"), QStringLiteral("-o"), fresh} + Port(), run));
     EXPECT_EQ(run.status, 3);
     // The reason in the interface language, from the text table.
-    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11662, {fresh, TextTable::Text(11731)}))))
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11662, {fresh, TextTable::Text(11631)}))))
         << run.err.toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Door.Kelm")});
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

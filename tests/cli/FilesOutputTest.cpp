@@ -70,7 +70,7 @@ TEST_F(CliTest, ReadOutputIsRefusedOverAnythingButARegularFile)
         SCOPED_TRACE(target.toStdString());
         const KelmRun run = Kelm(QStringList{QStringLiteral("read"), QStringLiteral("-o"), target} + Port());
         EXPECT_EQ(run.status, 3) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11662, {target, TextTable::Text(11720)}))))
+        EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11662, {target, TextTable::Text(11620)}))))
             << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
@@ -136,7 +136,7 @@ TEST_F(CliTest, StandardOutputThatCannotBeWrittenIsAnError)
     };
     for (const Language language : {Language{"sv", "en_US.UTF-8"}, Language{"en", "sv_SE.UTF-8"}}) {
         ASSERT_TRUE(TextTable::SetLanguage(QLatin1String(language.option)));
-        const QString expected = Marked(TextTable::Format(11722, {TextTable::Text(11732)}));
+        const QString expected = Marked(TextTable::Format(11622, {TextTable::Text(11632)}));
         for (const QStringList &command : commands) {
             SCOPED_TRACE(command.join(u' ').toStdString() + " --lang " + language.option);
             const KelmRun run = RunProgram(
@@ -204,7 +204,7 @@ TEST_F(CliTest, NoHomeIsRefusedWithAMessage)
                                                environment.insert(QStringLiteral("HOME"), value);
                                        });
         EXPECT_EQ(run.status, 3) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11721, {value})))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11621, {value})))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(missing));
@@ -247,7 +247,7 @@ TEST_F(CliTest, APortHeldByAnotherProgramIsNamedSo)
         SCOPED_TRACE(command.join(u' ').toStdString());
         const KelmRun run = Kelm(command + Port());
         EXPECT_EQ(run.status, 6) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11723, {sim.Port()})))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11623, {sim.Port()})))) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("Permission error"))) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(TextTable::Text(11409).section(u'\n', 0, 0))) << run.err.toStdString();
     }

@@ -526,7 +526,7 @@ TEST_F(FileCommands, SaveLeavesANamedPipeInTheFilesPlace)
 
     ASSERT_EQ(prompt.Numbers(), QList<int>{11662});
     EXPECT_EQ(prompt.shown[0].kind, Kind::Error);
-    EXPECT_EQ(prompt.shown[0].text, TextTable::Format(11662, {opened, TextTable::Text(11720)}));
+    EXPECT_EQ(prompt.shown[0].text, TextTable::Format(11662, {opened, TextTable::Text(11620)}));
     struct stat info{};
     ASSERT_EQ(::lstat(QFile::encodeName(opened).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));

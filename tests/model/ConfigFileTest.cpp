@@ -222,7 +222,7 @@ TEST_F(ConfigFileTest, SavingOverAnythingButARegularFileIsRefused)
         ImageBuffer image = Filled(0x11);
         QString reason;
         EXPECT_FALSE(ConfigFile::Save(image, target, &reason));
-        EXPECT_EQ(reason, TextTable::Text(11720));
+        EXPECT_EQ(reason, TextTable::Text(11620));
     }
     struct stat info{};
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
