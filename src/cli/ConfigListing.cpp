@@ -209,7 +209,7 @@ QJsonObject Json(const ConfigListing &listing)
     };
 }
 
-QStringList Problems(const ConfigListing &listing)
+QStringList FieldProblems(const ConfigListing &listing)
 {
     QStringList problems;
     for (const ListedField &entry : listing.fields) {
@@ -218,6 +218,12 @@ QStringList Problems(const ConfigListing &listing)
         problems << TextTable::Format(11418, {entry.label, QString::number(entry.address),
                                               QString::number(quint8(entry.bytes.at(0)))});
     }
+    return problems;
+}
+
+QStringList Problems(const ConfigListing &listing)
+{
+    QStringList problems = FieldProblems(listing);
     if (!listing.CrcMatches())
         problems << TextTable::Format(11654, {HexByte(listing.storedCrc), HexByte(listing.computedCrc)});
     return problems;

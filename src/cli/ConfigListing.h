@@ -64,4 +64,6 @@ QStringList Lines(const ConfigListing &listing);
 QJsonObject Json(const ConfigListing &listing);
 // The problems the listing shows, as messages from the text table.
 QStringList Problems(const ConfigListing &listing);
+// Only those of the fields, the CRC left out.
+QStringList FieldProblems(const ConfigListing &listing);
 }

@@ -76,23 +76,23 @@ QString ExitStatusHelp(const QList<int> &statuses)
 
 static const Command Commands[] = {
     {"show", "FILE", "Every field of a configuration file, as the window shows it.", 1, 1, false,
-     {Ok, Usage, FileError, InvalidConfiguration}},
+     {Ok, Usage, FileError, InvalidConfiguration, OutputFailed}},
     {"diff", "A [B]", "The fields that differ between two files, or a file and the unit (--unit).", 1, 2, false,
-     QList<int>{Ok, Differences, Usage, FileError, InvalidConfiguration} + DeviceStatuses},
+     QList<int>{Ok, Differences, Usage, FileError, InvalidConfiguration, OutputFailed} + DeviceStatuses},
     {"read", "", "Read From Device: the unit's configuration, shown or saved (-o).", 0, 0, true,
-     QList<int>{Ok, Usage, FileError, InvalidConfiguration} + DeviceStatuses},
+     QList<int>{Ok, Usage, FileError, InvalidConfiguration, OutputFailed} + DeviceStatuses},
     {"write", "FILE", "Write To Device: the file's configuration into the unit, verified.", 1, 1, true,
      QList<int>{Ok, Usage, FileError, InvalidConfiguration} + DeviceStatuses + WriteStatuses + QList<int>{NotSupported}},
     {"restore", "FILE", "Write a backup back into the unit, radio codes and clock included.", 1, 1, true,
      QList<int>{Ok, Usage, FileError} + DeviceStatuses + WriteStatuses + QList<int>{NotSupported}},
     // --set takes the first code as its value and the other four as arguments.
     {"codes", "", "Show the unit's five radio codes, or change them (--set).", 0, RadioCodeCount - 1, true,
-     QList<int>{Ok, Usage, FileError} + DeviceStatuses + WriteStatuses},
-    {"qev-version", "", "The QEV's version text.", 0, 0, true, {Ok, Usage, FileError, NoQev, PortDenied}},
+     QList<int>{Ok, Usage, FileError, OutputFailed} + DeviceStatuses + WriteStatuses},
+    {"qev-version", "", "The QEV's version text.", 0, 0, true, {Ok, Usage, FileError, NoQev, PortDenied, OutputFailed}},
     {"dst", "[REGION]", "The summer-time regions, or one region's rule and its sixteen years of dates.", 0, 1, false,
-     {Ok, Usage, FileError}},
+     {Ok, Usage, FileError, OutputFailed}},
     {"history", "", "The service log: every device command run on this PC, newest first.", 0, 0, false,
-     {Ok, Usage, FileError}},
+     {Ok, Usage, FileError, OutputFailed}},
 };
 
 KelmCli::KelmCli(QTextStream &out, QTextStream &err) : m_output(out, err) {}
@@ -120,7 +120,8 @@ QString KelmCli::HelpText()
                          "  --lang sv|en          Language of the messages (default sv).\n"
                          "  --values FILE         The value lists (default: Values.ini of the data folder,\n"
                          "                        else Values.i beside the program).\n"
-                         "  -q, --quiet           No status lines, only data, warnings and errors.\n"
+                         "  -q, --quiet           No status lines, only data, warnings, errors and what the\n"
+                         "                        technician must do (restart the unit's clock).\n"
                          "  -h, --help            Help on kelm, or on one command (kelm COMMAND --help).\n"
                          "  --version             The version.\n"
                          "\n"
@@ -141,6 +142,7 @@ QString KelmCli::HelpText()
                          "Environment:\n"
                          "  KELM_PORT             The QEV's serial device, when --port is not given.\n"
                          "  KELM_TRACE            A file to append the protocol trace to.\n"
+                         "  HOME                  Must name an existing folder: the data folder is below it.\n"
                          "\n");
     QList<int> all;
     for (const Meaning &meaning : Meanings)
@@ -155,6 +157,18 @@ int KelmCli::UsageError(const QString &text, const QString &helpOf)
 }
 
 int KelmCli::Run(const QStringList &arguments)
+{
+    const int status = RunCommand(arguments);
+    QString reason;
+    if (m_output.DataWritten(reason))
+        return status;
+    // What was asked for is lost: that outweighs success and the diff's
+    // answer, but not a failure of the command itself.
+    m_output.Message(TextTable::Format(11622, {reason}));
+    return status == Ok || status == Differences ? OutputFailed : status;
+}
+
+int KelmCli::RunCommand(const QStringList &arguments)
 {
     // The command is the first word that is neither an option nor an option's value.
     int commandIndex = -1;
@@ -171,10 +185,13 @@ int KelmCli::Run(const QStringList &arguments)
     QStringList rest = arguments;
     const QString name = commandIndex < 0 ? QString() : rest.takeAt(commandIndex);
 
+    CommandLine::SettleLanguage(rest);
     if (name == QLatin1String("sim")) {
+        int status = Ok;
+        if (!TakeSimulatorCommonOptions(rest, status))
+            return status;
         return RunSimulatorCommand(rest, QStringLiteral("kelm sim"), m_output.Data(), m_output.Errors());
     }
-    CommandLine::SettleLanguage(rest);
     for (const Command &command : Commands) {
         if (name != QLatin1String(command.name))
             continue;
@@ -183,6 +200,8 @@ int KelmCli::Run(const QStringList &arguments)
         int status = Ok;
         if (!ParseArguments(command, parser, rest, status))
             return status;
+        if (!HomeExists())
+            return FileError;
         const QString commandName = QLatin1String(command.name);
         if (commandName == QLatin1String("show"))
             return Show(parser);
@@ -290,7 +309,7 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
         status = UsageError(TextTable::Format(11659, {parser.errorText()}), helpOf);
         return false;
     }
-    const QString usage = name == QLatin1String("codes")
+    QString usage = name == QLatin1String("codes")
         ? QStringLiteral("kelm codes [options] [--set C1 C2 C3 C4 C5]")
         : name == QLatin1String("diff") ? QStringLiteral("kelm diff [options] A B | kelm diff [options] FILE --unit")
         : QStringLiteral("kelm %1 [options] %2").arg(name, QLatin1String(command.arguments)).trimmed();
@@ -320,6 +339,7 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
     if (name == QLatin1String("diff"))
         fits = positional == (parser.isSet(UnitOption) ? 1 : 2);
     if (!fits) {
+        usage.replace(QStringLiteral("[options]"), QLatin1Char('[') + TextTable::Text(11624) + QLatin1Char(']'));
         status = UsageError(TextTable::Format(11663, {usage}), helpOf);
         return false;
     }
@@ -344,6 +364,56 @@ bool KelmCli::TakeCommonOptions(const QCommandLineParser &parser, int &status)
             return false;
         }
     }
+    return true;
+}
+
+bool KelmCli::HomeExists()
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    // Without a home the data and documents folders would be made at the
+    // root of the file system.
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty() && QFileInfo(home).isDir())
+        return true;
+    m_output.Message(TextTable::Format(11621, {home}));
+    return false;
+#endif
+}
+
+bool KelmCli::TakeSimulatorCommonOptions(QStringList &arguments, int &status)
+{
+    // The simulator's parser knows only its own options: the common ones are
+    // taken out here and checked as for every other command.
+    QCommandLineParser parser;
+    AddCommonOptions(parser);
+    QStringList common{arguments.value(0)};
+    QStringList own{arguments.value(0)};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            own += arguments.mid(i);
+            break;
+        }
+        const QString name = argument.section(QLatin1Char('='), 0, 0);
+        if (name == QLatin1String("--lang") || name == QLatin1String("--values")) {
+            common << argument;
+            if (!argument.contains(QLatin1Char('=')) && i + 1 < arguments.size())
+                common << arguments[++i];
+        } else if (argument == QLatin1String("-q") || argument == QLatin1String("--quiet")) {
+            common << argument;
+        } else {
+            own << argument;
+        }
+    }
+    if (!parser.parse(common)) {
+        status = UsageError(TextTable::Format(11659, {parser.errorText()}), QStringLiteral("kelm sim"));
+        return false;
+    }
+    if (!TakeCommonOptions(parser, status))
+        return false;
+    arguments = own;
     return true;
 }
 
@@ -463,7 +533,7 @@ int KelmCli::DeviceStatus(int result, const KelmLink &link)
     case DeviceCommands::BackupFailed:
         return BackupFailed;
     case 11409:
-        return link.LastOpenDenied() ? PortDenied : NoQev;
+        return link.LastOpenDenied() || link.LastOpenFailure() == KelmLink::OpenFailure::InUse ? PortDenied : NoQev;
     case 11408:
     case 11306:
         return NoUnit;
@@ -492,6 +562,11 @@ int KelmCli::Read(QCommandLineParser &parser)
 {
     const bool json = parser.isSet(JsonOption);
     const QString output = parser.value(OutputOption);
+    // Refused before the unit is read: nothing is done for a save that cannot be.
+    if (ConfigFile::IsSpecial(output)) {
+        m_output.Message(TextTable::Format(11662, {output, TextTable::Text(11620)}));
+        return FileError;
+    }
     KelmLink link;
     PrepareLink(link, parser);
     ConsoleReporter reporter(m_output, Lists(), link);
@@ -505,8 +580,9 @@ int KelmCli::Read(QCommandLineParser &parser)
     if (!taken)
         return DeviceStatus(result, link);
     if (!output.isEmpty()) {
-        if (!ConfigFile::Save(data.EditedImage, output)) {
-            m_output.Message(TextTable::Format(11662, {output}));
+        QString reason;
+        if (!ConfigFile::Save(data.EditedImage, output, &reason)) {
+            m_output.Message(TextTable::Format(11662, {output, reason}));
             return FileError;
         }
         m_output.Status(TextTable::Text(11415) + QStringLiteral(": ") + output);
@@ -523,6 +599,13 @@ int KelmCli::Write(QCommandLineParser &parser, bool restore)
     if (const int status = LoadFile(fileName, data.EditedImage))
         return status;
     if (!restore) {
+        // A value the window refuses is named as the window names it on opening the file.
+        const ConfigListing listing = ConfigListingText::List(data.EditedImage, Lists(), QLocale(), OriginOpened);
+        const QStringList problems = ConfigListingText::FieldProblems(listing);
+        for (const QString &problem : problems)
+            m_output.Message(problem);
+        if (!problems.isEmpty())
+            return InvalidConfiguration;
         QString fieldName;
         QString content;
         if (ConfigCheck::PackForUnit(data.EditedImage, Lists(), QDateTime::currentDateTime(), fieldName, content) >= 0) {
@@ -591,7 +674,8 @@ int KelmCli::QevVersion(QCommandLineParser &parser)
     PrepareLink(link, parser);
     if (link.OpenLink() != KelmLink::Success) {
         m_output.Message(ConsoleReporter::OpenFailureText(link));
-        m_output.Message(TextTable::Text(11409));
+        if (link.LastOpenFailure() != KelmLink::OpenFailure::InUse)
+            m_output.Message(TextTable::Text(11409));
         return DeviceStatus(11409, link);
     }
     QByteArray version;

@@ -30,7 +30,8 @@ public:
     struct Command;
 
 private:
-
+    // The command alone; Run adds the check of standard output.
+    int RunCommand(const QStringList &arguments);
     int Show(QCommandLineParser &parser);
     int Diff(QCommandLineParser &parser);
     int Read(QCommandLineParser &parser);
@@ -52,6 +53,10 @@ private:
                         int &status);
     static void AddCommonOptions(QCommandLineParser &parser);
     bool TakeCommonOptions(const QCommandLineParser &parser, int &status);
+    // False, having said so, when HOME is unset or names no folder.
+    bool HomeExists();
+    // kelm sim: takes the common options out of arguments (the rest are the simulator's).
+    bool TakeSimulatorCommonOptions(QStringList &arguments, int &status);
     // A one-line complaint with a pointer to the help of helpOf ("kelm read"); exit status 2.
     int UsageError(const QString &text, const QString &helpOf);
 

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 QJsonValue NumberOrNull(qint64 value)
 {
@@ -101,11 +103,14 @@ int KelmCli::DiffWithUnit(QCommandLineParser &parser)
         out << QLatin1Char('\n');
     }
     out.flush();
-    if (differences.empty() && result == 0) {
+    if (differences.empty() && result == 0)
         m_output.Status(TextTable::Text(11687));
-        return ExitStatus::Ok;
-    }
-    return ExitStatus::Differences;
+    // The status answers whether a write would change anything: fields it
+    // leaves as the unit has them are listed, but change nothing.
+    const bool writeChanges = result != 0
+        || std::any_of(differences.begin(), differences.end(),
+                       [](const FieldDifference &difference) { return !difference.notWritten; });
+    return writeChanges ? ExitStatus::Differences : ExitStatus::Ok;
 }
 
 int KelmCli::History(QCommandLineParser &parser)

@@ -1,3 +1,4 @@
+#include "ConsoleOutput.h"
 #include "KelmCli.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelm"));
-    QTextStream out(stdout);
+    StandardOutput standardOutput;
+    QTextStream out(&standardOutput);
     QTextStream err(stderr);
     KelmCli cli(out, err);
     const int status = cli.Run(QCoreApplication::arguments());

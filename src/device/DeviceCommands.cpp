@@ -1,10 +1,10 @@
 #include "DeviceCommands.h"
 
+#include "ConfigFile.h"
 #include "KelmLink.h"
 #include "TextTable.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -407,15 +407,12 @@ int DeviceCommands::SaveBackup(const ImageBuffer &image)
     const QString stem = QStringLiteral("KELM-%1-%2")
                              .arg(KelmData::SerialNumber(image))
                              .arg(m_now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    // Two commands within one second must not overwrite the earlier backup.
-    QString path = QDir(folder).filePath(stem + QStringLiteral(".Kelm"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QDir(folder).filePath(QStringLiteral("%1-%2.Kelm").arg(stem).arg(n));
-
     // A folder that cannot be made shows in the write's own failure.
     QDir().mkpath(folder);
+    // Two commands within one second must not overwrite the earlier backup.
+    QString path;
     QString reason;
-    if (!KelmData::WriteConfigFile(image, path, ImageSize, &reason)) {
+    if (!ConfigFile::SaveNew(image, folder, stem, path, reason)) {
         m_link.TraceNote(QStringLiteral("backup %1 not saved: %2").arg(path, reason));
         m_reporter.BusyCursor(false);
         if (!m_reporter.AskWriteWithoutBackup(QDir::toNativeSeparators(path), reason)) {

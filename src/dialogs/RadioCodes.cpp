@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QShowEvent>
 
 TfrmWriteRadioCodes::TfrmWriteRadioCodes(QWidget *mainWindow)
@@ -55,6 +56,10 @@ void TfrmWriteRadioCodes::FormCreate()
 void TfrmWriteRadioCodes::FormShow()
 {
     CentreOverOwner(*this, parentWidget());
+    // The first field takes the keyboard with its code selected, as a field
+    // entered by Tab does, so typing replaces the code.
+    ui->edtRadio1New->setFocus(Qt::OtherFocusReason);
+    ui->edtRadio1New->selectAll();
 }
 
 void TfrmWriteRadioCodes::showEvent(QShowEvent *event)
@@ -137,7 +142,9 @@ bool TfrmWriteRadioCodes::eventFilter(QObject *watched, QEvent *event)
 bool TfrmWriteRadioCodes::validateIDKeyPress(const QKeyEvent &event)
 {
     // Ctrl with a letter types a control character (Ctrl+C is 3); only the
-    // clipboard ones are let through.
+    // clipboard ones and selecting the whole code are let through.
+    if (event.matches(QKeySequence::SelectAll))
+        return true;
     const bool control = event.modifiers().testFlag(Qt::ControlModifier)
                          && !event.modifiers().testFlag(Qt::AltModifier);
     if (control && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)

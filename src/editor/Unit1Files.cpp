@@ -208,8 +208,12 @@ bool TfrmMain::PackForSave()
 
 void TfrmMain::WriteEditedImage()
 {
-    if (ConfigFile::Save(KelmData.EditedImage, KelmData.CurrentFileName))
+    QString reason;
+    if (ConfigFile::Save(KelmData.EditedImage, KelmData.CurrentFileName, &reason))
         SetStatusText(TextTable::Text(11415));
+    else if (ConfigFile::IsSpecial(KelmData.CurrentFileName))
+        Prompt().Message(UserPrompt::Kind::Error, 11662,
+                         {QDir::toNativeSeparators(KelmData.CurrentFileName), reason});
     else
         Prompt().Message(UserPrompt::Kind::Error, 11412);
 }

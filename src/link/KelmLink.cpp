@@ -126,6 +126,7 @@ int KelmLink::OpenLink()
     m_lastOpenError.clear();
     m_lastOpenFailure = OpenFailure::None;
     m_lastOpenSystemError.clear();
+    m_lastOpenErrorNumber = 0;
     m_lastOpenDenied = false;
     m_openedPort = ChoosePort();
     if (m_openedPort.isEmpty()) {
@@ -137,7 +138,9 @@ int KelmLink::OpenLink()
 
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(m_openedPort);
+    errno = 0;
     if (!port->open(QIODevice::ReadWrite)) {
+        m_lastOpenErrorNumber = errno;
         m_lastOpenFailure = OpenFailure::CannotOpen;
         m_lastOpenSystemError = port->errorString();
         m_lastOpenError = QStringLiteral("cannot open %1: %2").arg(m_openedPort, port->errorString());
@@ -147,6 +150,9 @@ int KelmLink::OpenLink()
             && errno == EACCES;
         if (m_lastOpenDenied)
             m_lastOpenError += QStringLiteral(" (no read/write access; the port belongs to group %1)").arg(QFileInfo(m_openedPort).group());
+        // Refused although the user may use the port: another process holds it.
+        else if (port->error() == QSerialPort::PermissionError)
+            m_lastOpenFailure = OpenFailure::InUse;
         m_trace.Note(QStringLiteral("open failed: ") + m_lastOpenError);
         return OpenFailed;
     }

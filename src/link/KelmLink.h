@@ -58,9 +58,13 @@ public:
     // Why the last OpenLink failed, in words (for the trace); empty after a success.
     QString LastOpenError() const { return m_lastOpenError; }
     // The same as a kind and the system's own words, for a message in the user's language.
-    enum class OpenFailure { None, NoPortFound, CannotOpen, LineSettings };
+    // InUse: another process holds the port (its lock file, or exclusive use).
+    enum class OpenFailure { None, NoPortFound, CannotOpen, InUse, LineSettings };
     OpenFailure LastOpenFailure() const { return m_lastOpenFailure; }
     QString LastOpenSystemError() const { return m_lastOpenSystemError; }
+    // The system's error number behind LastOpenSystemError (0 when none is known),
+    // so the reason can be given in the interface language.
+    int LastOpenErrorNumber() const { return m_lastOpenErrorNumber; }
     // True when the last OpenLink found the port but was refused access to it.
     bool LastOpenDenied() const { return m_lastOpenDenied; }
     bool IsOpen() const;
@@ -114,6 +118,7 @@ private:
     QString m_openedPort;
     QString m_lastOpenError;
     OpenFailure m_lastOpenFailure = OpenFailure::None;
+    int m_lastOpenErrorNumber = 0;
     QString m_lastOpenSystemError;
     bool m_lastOpenDenied = false;
     int m_readTimeoutMs = 10;

@@ -2,6 +2,11 @@
 
 #include <QDateTime>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 bool s_standardError = false;
 }
@@ -22,10 +27,23 @@ LinkTrace::LinkTrace(const QString &path)
 {
     if (path.isEmpty())
         return;
-    m_file.setFileName(path);
     // A trace that cannot be written must not stop the device command.
+#ifdef Q_OS_UNIX
+    // A named pipe no one reads would hold the open for ever: it is opened
+    // without waiting, and a pipe with a reader (or a terminal) still takes
+    // the trace.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+                          0666);
+    if (fd < 0)
+        return;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle))
+        ::close(fd);
+#else
+    m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         m_file.setFileName(QString());
+#endif
 }
 
 void LinkTrace::Sent(const QByteArray &bytes)

@@ -1,14 +1,16 @@
 #include "ConfigFile.h"
 
 #include "KelmData.h"
+#include "SystemError.h"
+#include "TextTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 bool KelmData::ReadConfigFile(const QString &fileName, ImageBuffer &destination)
 {
@@ -42,9 +44,12 @@ bool KelmData::WriteConfigFile(const ImageBuffer &source, const QString &fileNam
     };
     if (fileName.isEmpty() || count < 0 || count > BufferSize)
         return fail(QString());
-    // Replacing by rename would succeed on a read-only file; keep the refusal.
+    // Replacing by rename would put a regular file in place of a device or a
+    // pipe, and would succeed on a read-only file; refuse both.
+    if (ConfigFile::IsSpecial(fileName))
+        return fail(TextTable::Text(11620));
     if (ConfigFile::IsReadOnly(fileName))
-        return fail(QString::fromLocal8Bit(std::strerror(EACCES)));
+        return fail(SystemError::Text(EACCES));
     QSaveFile file(fileName);
     // A shared folder may let a user rewrite a file without letting him
     // create the temporary one beside it.
@@ -52,14 +57,14 @@ bool KelmData::WriteConfigFile(const ImageBuffer &source, const QString &fileNam
     // Unbuffered: a buffered write that fails at the final flush would still
     // be committed over the target.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
+        return fail(SystemError::LastText());
     if (file.write(reinterpret_cast<const char *>(source.data()), count) != count) {
-        const QString why = file.errorString();
+        const QString why = SystemError::LastText();
         file.cancelWriting();
         return fail(why);
     }
     if (!file.commit())
-        return fail(file.errorString());
+        return fail(SystemError::LastText());
     return true;
 }
 
@@ -101,6 +106,12 @@ bool HasKelmExtension(const QString &fileName)
     const QString namePart = fileName.mid(separator + 1);
     const qsizetype dot = namePart.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 && namePart.mid(dot).compare(QLatin1String(".kelm"), Qt::CaseInsensitive) == 0;
+}
+
+bool IsSpecial(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return info.exists() && !info.isFile() && !info.isDir();
 }
 
 bool IsReadOnly(const QString &fileName)
@@ -148,12 +159,38 @@ int SaveLength(const QString &fileName)
     return KelmData::ConfigFileSize(fileName) == quint32(LongLength) ? LongLength : ShortLength;
 }
 
-bool Save(ImageBuffer &image, const QString &fileName)
+bool Save(ImageBuffer &image, const QString &fileName, QString *reason)
 {
     const int count = SaveLength(fileName);
     if (count == LongLength)
         std::fill(image.begin() + ImageSize, image.end(), quint8(0xFF));
-    return KelmData::WriteConfigFile(image, fileName, count);
+    return KelmData::WriteConfigFile(image, fileName, count, reason);
+}
+
+bool SaveNew(const ImageBuffer &image, const QString &folder, const QString &stem, QString &path, QString &reason)
+{
+    // Creating the file is the claim on its name: another process that
+    // takes the same name in the same moment gets the next suffix.
+    for (int n = 1; n <= MaxSuffix; ++n) {
+        path = QDir(folder).filePath(n == 1 ? stem + QStringLiteral(".Kelm")
+                                            : QStringLiteral("%1-%2.Kelm").arg(stem).arg(n));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            const int error = errno;
+            if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+                continue;
+            reason = SystemError::Text(error);
+            return false;
+        }
+        if (file.write(reinterpret_cast<const char *>(image.data()), ImageSize) != ImageSize || !file.flush()) {
+            reason = SystemError::LastText();
+            file.remove();
+            return false;
+        }
+        return true;
+    }
+    reason = SystemError::Text(EEXIST);
+    return false;
 }
 
 }

@@ -1,5 +1,6 @@
 #include "DataSetup.h"
 
+#include "ConfigFile.h"
 #include "KelmIni.h"
 #include "TextTable.h"
 #include "Version.h"
@@ -117,11 +118,13 @@ QString ProgramFolder()
 bool CopyDataFile(const QString &sourceDirectory, const QString &sourceName,
                   const QString &targetName, const QString &targetDirectory)
 {
+    // A named pipe at either end would hold the start for ever, and a device
+    // is no place for the data files.
     QFile source(sourceDirectory + sourceName);
-    if (!source.open(QIODevice::ReadOnly))
+    if (!QFileInfo(source.fileName()).isFile() || !source.open(QIODevice::ReadOnly))
         return false;
     QFile target(targetDirectory + targetName);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (ConfigFile::IsSpecial(target.fileName()) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     char buffer[256];
     for (;;) {

@@ -72,8 +72,14 @@ int Decode(const ImageBuffer &image, int origin, const FieldLists &lists, const 
                 continue;
             }
             break;
-        case FieldEncoding::RadioCode:
         case FieldEncoding::ScheduleTime:
+            entry.text = Fields::DisplayText(image, *field, locale);
+            // The field's change check refuses it with its own range message
+            // as it is shown; the transfer itself goes on.
+            entry.valid = image[address] <= field->limit;
+            shown.push_back(entry);
+            continue;
+        case FieldEncoding::RadioCode:
         case FieldEncoding::ProductionDate:
         case FieldEncoding::ProgramVersion:
         case FieldEncoding::SerialNumber:
@@ -154,9 +160,17 @@ int Encode(const std::vector<FieldShown> &shown, ImageBuffer &image, int origin,
             }
             break;
         }
-        case FieldEncoding::ScheduleTime:
-            image[address] = FieldValues::ScheduleTextToByte(entry.text);
+        case FieldEncoding::ScheduleTime: {
+            // A text that is no number packs as 0, as the window always has;
+            // a number beyond the limit is what the change check refuses, and
+            // a pasted negative one is left for the packing to refuse.
+            const qint64 value = FieldValues::WholeNumberOrZero(entry.text);
+            if (value < 0 || value > field->limit)
+                fail(*field, entry.text);
+            else
+                image[address] = quint8(value);
             break;
+        }
         case FieldEncoding::ClockStamp:
             if (origin == OriginWrittenToUnit) {
                 const QDateTime stamped = KelmData::StampClock(image, now);

@@ -22,7 +22,9 @@ struct FieldShown
     QString secondText;
     bool checked = false;
     int row = -1;
-    // False when the transfer into the window refuses the field's bytes.
+    // False when the window refuses the field's bytes: the transfer into the
+    // window fails on them, or the field's change check refuses the value
+    // shown (the schedule times).
     bool valid = true;
 };
 

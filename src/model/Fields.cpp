@@ -348,11 +348,6 @@ qint64 WholeNumberOrZero(const QString &text)
     return ParseWhole(text, number) ? number : 0;
 }
 
-quint8 ScheduleTextToByte(const QString &text)
-{
-    return quint8(WholeNumberOrZero(text) & 0xFF);
-}
-
 QString ScheduleByteToText(quint8 value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));

@@ -21,7 +21,7 @@ enum class FieldEncoding {
     Byte,           // unsigned byte, shown in decimal
     Word,           // 16-bit big-endian, shown in decimal
     Tenths,         // tenths of a volt, shown with one decimal
-    ScheduleTime,   // hour or minute, shown "%02d"; the transfers do not check it
+    ScheduleTime,   // hour or minute 0..limit, shown "%02d"; checked by the field's change check
     ProductionDate, // BCD century, year, month, day
     ProgramVersion, // major, minor, build as "02.07-03"
     SerialNumber,   // 24-bit big-endian, shown in decimal
@@ -100,8 +100,6 @@ ParseResult TextToBatteryLimit(const QString &text, const QLocale &locale, quint
 ParseResult TextToWholeNumber(const QString &text, int limit, int &value);
 // A decimal whole number, or 0 for any text that is not one.
 qint64 WholeNumberOrZero(const QString &text);
-// The schedule fields: the whole number or 0, low 8 bits.
-quint8 ScheduleTextToByte(const QString &text);
 // "%02d".
 QString ScheduleByteToText(quint8 value);
 }

@@ -73,8 +73,9 @@ public:
     // True when all count bytes were written. The file is replaced as a whole
     // (written beside it, then renamed), so a failed write leaves the old file;
     // in a folder that takes no new files a writable target is rewritten in
-    // place. A read-only target is refused. reason, when given, receives the
-    // system's words for a failure.
+    // place. A read-only target is refused, and so is one that is not a
+    // regular file (a device, a named pipe), which is left as it is. reason,
+    // when given, receives the words for a failure in the interface language.
     static bool WriteConfigFile(const ImageBuffer &source, const QString &fileName, int count,
                                 QString *reason = nullptr);
     // The length of a regular file; 0 when it cannot be opened or is not one.

@@ -1,6 +1,7 @@
 #include "KelmIni.h"
 
 #include "CodeList.h"
+#include "ConfigFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -163,6 +164,9 @@ public:
             bytes += '\n';
         if (m_bom)
             bytes.prepend("\xEF\xBB\xBF");
+        // A named pipe or a device is neither replaced nor written into.
+        if (ConfigFile::IsSpecial(path))
+            return false;
         QSaveFile file(path);
         file.setDirectWriteFallback(true);
         if (!file.open(QIODevice::WriteOnly))

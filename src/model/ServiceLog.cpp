@@ -1,6 +1,7 @@
 #include "ServiceLog.h"
 
 #include "KelmData.h"
+#include "SystemError.h"
 #include "TextTable.h"
 
 #include <QAtomicInteger>
@@ -131,7 +132,7 @@ bool ServiceLog::MoveAside()
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
     if (!QFile::rename(m_path, aside)) {
-        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path)});
+        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path), SystemError::LastText()});
         return false;
     }
     // The journal files belong to the damaged database, not to the new one.
@@ -148,11 +149,11 @@ bool ServiceLog::Open(Connection &connection)
 {
     const QFileInfo file(m_path);
     if (file.exists() && !file.isFile()) {
-        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path)});
+        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path), TextTable::Text(11620)});
         return false;
     }
     if (!QDir().mkpath(file.absolutePath())) {
-        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path)});
+        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path), SystemError::LastText()});
         return false;
     }
     QSqlDatabase db = connection.Db();

@@ -1,5 +1,6 @@
 #include "SimOptions.h"
 
+#include "ConfigFile.h"
 #include "DataSetup.h"
 #include "KelmData.h"
 
@@ -192,6 +193,11 @@ bool ReadSimOptions(const QCommandLineParser &parser, SimOptions &options, QStri
         options.memory = SimOptions::DefaultMemory();
     if (parser.isSet(ImageOption)) {
         QFile file(parser.value(ImageOption));
+        // A named pipe or a device would hold the start for ever.
+        if (ConfigFile::IsSpecial(file.fileName())) {
+            error = QStringLiteral("%1 is not a regular file").arg(file.fileName());
+            return false;
+        }
         if (!file.open(QIODevice::ReadOnly)) {
             error = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
             return false;
@@ -236,6 +242,12 @@ bool ReadSimOptions(const QCommandLineParser &parser, SimOptions &options, QStri
     }
     options.unit = !parser.isSet(NoUnitOption);
     options.memoryOut = parser.value(MemoryOutOption);
+    // Saving replaces the file: a device or a pipe there is left alone.
+    if (ConfigFile::IsSpecial(options.memoryOut)) {
+        error = QStringLiteral("%1 is not a regular file; it would be replaced, so it is left as it is")
+                    .arg(options.memoryOut);
+        return false;
+    }
     options.pace = parser.isSet(PaceOption);
     for (const QString &spec : parser.values(FaultOption)) {
         SimFault fault { SimFault::RefuseWrites };

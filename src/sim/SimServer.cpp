@@ -1,5 +1,6 @@
 #include "SimServer.h"
 
+#include "ConfigFile.h"
 #include "KelmLink.h"
 
 #include <QSaveFile>
@@ -287,7 +288,8 @@ int SimServer::FaultValue(SimFault::Kind kind) const
 
 void SimServer::SaveMemory()
 {
-    if (m_options.memoryOut.isEmpty())
+    // Whatever took the name since the start is not replaced either.
+    if (m_options.memoryOut.isEmpty() || ConfigFile::IsSpecial(m_options.memoryOut))
         return;
     QSaveFile file(m_options.memoryOut);
     if (file.open(QIODevice::WriteOnly)) {

@@ -87,7 +87,8 @@ TEST_F(CompareHistory, DiffWithTheUnitMarksWhatAWriteDoesNotWriteAndLeavesOutClo
     const KelmRun run = Kelm(QStringList{QStringLiteral("diff"), WriteFile(QStringLiteral("f.Kelm"), file),
                                          QStringLiteral("--unit")}
                              + Port());
-    EXPECT_EQ(run.status, 1);
+    // Listed, but a write would change none of them: the status says so.
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.contains(TextTable::Text(11204) + QStringLiteral(": 9 -> 0") + NotWritten())) << run.out.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Larm när dörr stängs : Radiokod:  -> 1A2B") + NotWritten()))
@@ -97,6 +98,30 @@ TEST_F(CompareHistory, DiffWithTheUnitMarksWhatAWriteDoesNotWriteAndLeavesOutClo
         EXPECT_TRUE(line.endsWith(NotWritten())) << line.toStdString();
     EXPECT_FALSE(run.out.contains(TextTable::Text(11216))) << "the clock is left out";
     EXPECT_FALSE(run.out.contains(QStringLiteral("Sommartid")));
+}
+
+// Right after a write the comparison finds only what the write leaves as
+// the unit has it (the unit's own radio codes, serial number...): nothing a
+// write would change, so status 0; one changed setting makes it 1 again.
+TEST_F(CompareHistory, DiffWithTheUnitRightAfterAWriteAnswersNothingToWrite)
+{
+    StartUnit(UnitMemory());
+    QByteArray file = ShippedDefault();
+    SetByte(file, Addr::InPassageDelay, 45);
+    SealCrc(file);
+    const QString path = WriteFile(QStringLiteral("w.Kelm"), file);
+    ASSERT_EQ(Kelm(QStringList{QStringLiteral("write"), path, QStringLiteral("--no-backup")} + Port()).status, 0);
+    const KelmRun after = Kelm(QStringList{QStringLiteral("diff"), path, QStringLiteral("--unit")} + Port());
+    EXPECT_EQ(after.status, 0) << after.out.toStdString() << after.err.toStdString();
+    EXPECT_FALSE(after.out.isEmpty()) << "the fields a write leaves are still listed";
+    for (const QString &line : after.out.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.endsWith(NotWritten())) << line.toStdString();
+
+    SetByte(file, Addr::InPassageDelay, 46);
+    const KelmRun changed = Kelm(QStringList{QStringLiteral("diff"), WriteFile(QStringLiteral("w2.Kelm"), file),
+                                             QStringLiteral("--unit")}
+                                 + Port());
+    EXPECT_EQ(changed.status, 1) << changed.out.toStdString();
 }
 
 TEST_F(CompareHistory, DiffWithTheUnitEndsWithTheDeviceStatusOfEachFailure)

@@ -145,7 +145,9 @@ TEST_F(CliTest, WriteRefusesAValueTheWindowRefusesBeforeTouchingTheUnit)
     SealCrc(file);
     const KelmRun run = Kelm(QStringList{QStringLiteral("write"), WriteFile(QStringLiteral("bad.Kelm"), file)} + Port());
     EXPECT_EQ(run.status, 4);
-    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11419, {TextTable::Text(11123), QStringLiteral("250")}))))
+    // Named as the window names it on opening the file: field, address, byte.
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(
+        11418, {TextTable::Text(11123), QString::number(Addr::OutPassageDelay), QStringLiteral("250")}))))
         << run.err.toStdString();
     EXPECT_EQ(MemoryOut(), startMemory);
     EXPECT_TRUE(Backups().isEmpty());
@@ -334,7 +336,7 @@ TEST_F(CliTest, EachFailureHasItsStatusAndMessage)
         {"write refused", {"--fault", "refuse-writes"}, {"write", "CONFIG"}, 9, 11407, nullptr},
         {"verify fails", {"--fault", "hangup:40"}, {"write", "CONFIG"}, 10, 11406, nullptr},
         {"unknown command", {}, {"frobnicate"}, 2, 0, "frobnicate"},
-        {"missing file argument", {}, {"show"}, 2, 0, "kelm show [options] FILE"},
+        {"missing file argument", {}, {"show"}, 2, 0, "kelm show [flaggor] FILE"},
         {"unknown language", {}, {"show", "--lang", "fr", "CONFIG"}, 2, 0, "--lang fr"},
         {"unknown region", {}, {"dst", "Atlantis"}, 2, 11661, nullptr},
         {"no such file", {}, {"show", "/nonexistent/config.Kelm"}, 3, 11441, nullptr},
@@ -503,7 +505,9 @@ TEST_F(CliTest, ReadOutputIntoAFolderThatTakesNoNewFilesRewritesTheFileInPlace)
     const QString fresh = folder + QStringLiteral("/New.Kelm");
     ASSERT_TRUE(KelmAsUser(QStringList{QStringLiteral("read"), QStringLiteral("-o"), fresh} + Port(), run));
     EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11662, {fresh})))) << run.err.toStdString();
+    // The reason in the interface language, from the text table.
+    EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11662, {fresh, TextTable::Text(11631)}))))
+        << run.err.toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Door.Kelm")});
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

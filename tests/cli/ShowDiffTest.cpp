@@ -117,8 +117,10 @@ TEST_F(CliTest, ShowFlagsEveryValueTheWindowRefuses)
         {"DoorMatSensorType", Addr::DoorMatSensorType, 5, false, true},
         {"DaylightSavingRegion", Addr::DaylightSavingRegion, 6, false, true},
         {"DaylightSavingRegion", Addr::DaylightSavingRegion, 5, false, false},
-        // Not checked by the window: an hour of 99 is shown as it is.
-        {"ActivationHour", Addr::ActivationHour, 99, false, false},
+        // The window's change check refuses an hour of 99 as it shows it.
+        {"ActivationHour", Addr::ActivationHour, 99, false, true},
+        {"InactivationMinute", Addr::InactivationMinute, 60, false, true},
+        {"InactivationMinute", Addr::InactivationMinute, 59, false, false},
     };
     for (const Case &c : cases) {
         QByteArray memory = ShippedDefault();

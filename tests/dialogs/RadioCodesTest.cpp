@@ -150,9 +150,14 @@ TEST_F(RadioCodesDialog, EditingAndClipboardKeysPassOtherControlKeysDoNot)
     QTest::keyClicks(edit, "F");
     EXPECT_EQ(edit->text(), "2F3");
 
-    // Ctrl+A types a control character that is refused: nothing gets selected,
-    // so the next digit is added instead of replacing the text.
+    // Ctrl+A selects the whole code, which the next digit replaces; other
+    // control keys type nothing.
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "9");
+    EXPECT_EQ(edit->text(), "9");
+    QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "9");
+    edit->setText(QStringLiteral("2F3"));
     QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClicks(edit, "4");
     EXPECT_EQ(edit->text(), "2F34");
@@ -173,6 +178,22 @@ TEST_F(RadioCodesDialog, EditingAndClipboardKeysPassOtherControlKeysDoNot)
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
+// Opened with the unit's codes, the first field has the keyboard with its
+// whole code selected: the technician types the new code over it at once.
+TEST_F(RadioCodesDialog, OpensWithTheFirstCodeSelectedForTyping)
+{
+    dialog.SetOldCodes({"1A2B", "3C4D", "5E6F", "7A8B", "9C0D"});
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit *first = NewEdit(1);
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    EXPECT_EQ(first->selectedText(), "1A2B");
+    QTest::keyClicks(QApplication::focusWidget(), "BEEF");
+    EXPECT_EQ(first->text(), "BEEF");
+    EXPECT_EQ(NewEdit(2)->text(), "3C4D");
 }
 
 TEST_F(RadioCodesDialog, ZeroOrAllOnesCodeIsReportedWhileTyping)

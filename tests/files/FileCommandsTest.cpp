@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -509,6 +510,27 @@ TEST_F(FileCommands, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(window->KelmData.CurrentFileName, folder) << "Save As has taken the name before the write";
     EXPECT_EQ(window->KelmData.ConfigOrigin, OriginSaved);
     EXPECT_EQ(window->windowTitle(), Title("Folder.Kelm"));
+}
+
+// A named pipe that has taken the opened file's name is neither replaced by
+// a regular file nor written into: Save says why and leaves it.
+TEST_F(FileCommands, SaveLeavesANamedPipeInTheFilesPlace)
+{
+    const QString opened = Path("work/Pipe.Kelm");
+    OpenFile(opened, 0x44);
+    ASSERT_TRUE(QFile::remove(opened));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(opened).constData(), 0666), 0);
+    window->SetStatusText(QStringLiteral("before"));
+
+    window->mnuFileSaveClick();
+
+    ASSERT_EQ(prompt.Numbers(), QList<int>{11662});
+    EXPECT_EQ(prompt.shown[0].kind, Kind::Error);
+    EXPECT_EQ(prompt.shown[0].text, TextTable::Format(11662, {opened, TextTable::Text(11620)}));
+    struct stat info{};
+    ASSERT_EQ(::lstat(QFile::encodeName(opened).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
 }
 
 TEST_F(FileCommands, ARefusedFieldStopsSaveAndSaveAsBeforeAnything)

@@ -89,7 +89,7 @@ void CheckField(const ImageBuffer &image, const FieldInfo &field, const QLocale 
         break;
     }
     case FieldEncoding::ScheduleTime:
-        FUZZ_CHECK(FieldValues::ScheduleTextToByte(text) == image[field.address]);
+        FUZZ_CHECK(FieldValues::WholeNumberOrZero(text) == image[field.address]);
         break;
     case FieldEncoding::ListCode: {
         const CodeList *codes = ListOf(field.list);

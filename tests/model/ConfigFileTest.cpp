@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,9 +53,11 @@ protected:
         return Path(name);
     }
 
-    QByteArray Contents(const QString &name) const
+    QByteArray Contents(const QString &name) const { return TestContents(Path(name)); }
+
+    static QByteArray TestContents(const QString &path)
     {
-        QFile file(Path(name));
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };
@@ -201,6 +206,73 @@ TEST_F(ConfigFileTest, WriteFailingPartWayKeepsTheOldFile)
     EXPECT_FALSE(written);
     EXPECT_EQ(Contents("keep.Kelm"), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.Kelm"});
+}
+
+// A name that is no regular file once links are followed (a named pipe, a
+// device, a link to either) is never replaced nor opened for writing.
+TEST_F(ConfigFileTest, SavingOverAnythingButARegularFileIsRefused)
+{
+    const QString fifo = Path("pipe.Kelm");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    const QString link = Path("link.Kelm");
+    ASSERT_TRUE(QFile::link(fifo, link));
+    for (const QString &target : {fifo, link, QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_TRUE(ConfigFile::IsSpecial(target));
+        ImageBuffer image = Filled(0x11);
+        QString reason;
+        EXPECT_FALSE(ConfigFile::Save(image, target, &reason));
+        EXPECT_EQ(reason, TextTable::Text(11620));
+    }
+    struct stat info{};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(::lstat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_FALSE(ConfigFile::IsSpecial(Make("plain.Kelm", FileBytes(256))));
+    EXPECT_FALSE(ConfigFile::IsSpecial(Path("missing.Kelm")));
+}
+
+// Backups are made by creating a new file: a name already taken, by an
+// earlier backup or by another process at the same moment, is never written
+// over; the next suffix is taken instead.
+TEST_F(ConfigFileTest, NewFilesNeverReplaceOneAnotherEvenWhenMadeAtOnce)
+{
+    const QByteArray earlier = FileBytes(256);
+    Make("KELM-1-20260101-120000.Kelm", earlier);
+    QString path;
+    QString reason;
+    ASSERT_TRUE(ConfigFile::SaveNew(Filled(0x21), dir.path(), "KELM-1-20260101-120000", path, reason))
+        << reason.toStdString();
+    EXPECT_EQ(QFileInfo(path).fileName(), "KELM-1-20260101-120000-2.Kelm");
+    EXPECT_EQ(Contents("KELM-1-20260101-120000.Kelm"), earlier);
+    EXPECT_EQ(Contents("KELM-1-20260101-120000-2.Kelm"), QByteArray(256, char(0x21)));
+
+    // Many writers of one name at once, in rounds: every one gets a file of its own.
+    constexpr int Writers = 8;
+    for (int round = 0; round < 10; ++round) {
+        const QString stem = QStringLiteral("KELM-2-round%1").arg(round);
+        std::vector<QString> paths(Writers);
+        std::vector<std::thread> threads;
+        std::atomic<bool> go{false};
+        for (int i = 0; i < Writers; ++i) {
+            threads.emplace_back([&, i] {
+                while (!go)
+                    std::this_thread::yield();
+                QString why;
+                ConfigFile::SaveNew(Filled(quint8(i)), dir.path(), stem, paths[i], why);
+            });
+        }
+        go = true;
+        for (std::thread &thread : threads)
+            thread.join();
+        QSet<QString> distinct;
+        for (int i = 0; i < Writers; ++i) {
+            distinct.insert(paths[i]);
+            EXPECT_EQ(TestContents(paths[i]), QByteArray(256, char(i))) << paths[i].toStdString();
+        }
+        EXPECT_EQ(distinct.size(), Writers);
+    }
 }
 
 TEST(ConfigFileNames, KelmExtension)

@@ -184,4 +184,65 @@ TEST(FieldForm, SummerTimeDayZeroIsTheFirstOfJanuary)
         EXPECT_TRUE(!year.start.isValid() && !year.stop.isValid()) << year.year;
 }
 
+// The schedule times carry the window's own range check: a byte beyond it is
+// marked as refused on the way in (the window's change check refuses it with
+// its range message, while the transfer itself goes on), and a text beyond
+// it, or a negative one, is not packed.
+TEST(FieldForm, ScheduleTimesCarryTheWindowsRangeCheck)
+{
+    const TwoRowLists lists;
+    struct Case
+    {
+        int address;
+        int value;
+        bool valid;
+    };
+    const Case cases[] = {
+        {Addr::ActivationHour, 23, true},     {Addr::ActivationHour, 24, false},
+        {Addr::ActivationHour, 150, false},   {Addr::InactivationHour, 255, false},
+        {Addr::ActivationMinute, 59, true},   {Addr::ActivationMinute, 60, false},
+        {Addr::InactivationMinute, 255, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.address) + " = " + std::to_string(c.value));
+        ImageBuffer image = GoodImage();
+        image[c.address] = quint8(c.value);
+        std::vector<FieldShown> shown;
+        QString fieldName;
+        EXPECT_EQ(FieldForm::Decode(image, OriginOpened, lists, Swedish, shown, fieldName), -1);
+        const FieldShown *entry = FieldForm::Find(shown, *Fields::AtAddress(c.address));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->valid, c.valid);
+
+        ImageBuffer packed{};
+        QString content;
+        const int failed = FieldForm::Encode(shown, packed, OriginSaved, lists, Swedish, QDateTime(), content, fieldName);
+        EXPECT_EQ(failed, c.valid ? -1 : c.address);
+        if (c.valid) {
+            EXPECT_EQ(packed[c.address], c.value);
+        } else {
+            EXPECT_EQ(content, QString::number(c.value));
+            EXPECT_EQ(fieldName, Fields::FieldName(*Fields::AtAddress(c.address)));
+        }
+    }
+    // As the window packs what its fields hold: empty or no number is 0, a pasted negative is refused.
+    for (const auto &[text, result] : {std::pair<const char *, int>{"", -1}, {"x", -1}, {"-5", Addr::ActivationHour}}) {
+        std::vector<FieldShown> shown;
+        QString fieldName;
+        FieldForm::Decode(GoodImage(), OriginOpened, lists, Swedish, shown, fieldName);
+        for (FieldShown &entry : shown) {
+            if (entry.field->address == Addr::ActivationHour)
+                entry.text = QLatin1String(text);
+        }
+        ImageBuffer packed{};
+        packed[Addr::ActivationHour] = 7;
+        QString content;
+        EXPECT_EQ(FieldForm::Encode(shown, packed, OriginSaved, lists, Swedish, QDateTime(), content, fieldName), result)
+            << text;
+        if (result < 0) {
+            EXPECT_EQ(packed[Addr::ActivationHour], 0) << text;
+        }
+    }
+}
+
 } // namespace

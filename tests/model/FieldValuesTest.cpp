@@ -121,11 +121,11 @@ TEST(WholeNumber, ReadWithLimit)
 
 TEST(WholeNumber, ScheduleFieldsCountNonNumbersAsZero)
 {
-    const std::vector<std::pair<QString, quint8>> cases = {
-        {"", 0}, {"x", 0}, {"07", 7}, {"23", 23}, {"59", 59}, {"300", 44}, {"99999999999", 0},
+    const std::vector<std::pair<QString, qint64>> cases = {
+        {"", 0}, {"x", 0}, {"07", 7}, {"23", 23}, {"59", 59}, {"300", 300}, {"-5", -5}, {"99999999999", 0},
     };
-    for (const auto &[text, byte] : cases)
-        EXPECT_EQ(FieldValues::ScheduleTextToByte(text), byte) << text.toStdString();
+    for (const auto &[text, number] : cases)
+        EXPECT_EQ(FieldValues::WholeNumberOrZero(text), number) << text.toStdString();
     EXPECT_EQ(FieldValues::WholeNumberOrZero("1a"), 0);
     EXPECT_EQ(FieldValues::WholeNumberOrZero("250"), 250);
     EXPECT_EQ(FieldValues::ScheduleByteToText(5), "05");
