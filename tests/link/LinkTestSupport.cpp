@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -21,6 +23,13 @@ void ScriptedClock::WaitForInput(QIODevice *port, std::chrono::milliseconds span
     m_delivered += arrival.bytes.size();
     while (port && port->bytesAvailable() < m_delivered && port->waitForReadyRead(2000)) {
     }
+}
+
+void DripClock::WaitForInput(QIODevice *port, std::chrono::milliseconds span)
+{
+    constexpr int RealWaitMs = 5000;
+    const bool input = port && port->isOpen() && port->waitForReadyRead(RealWaitMs);
+    m_now += input ? std::min(span, m_gap) : span;
 }
 
 ScriptedDevice::ScriptedDevice(PtyPair &pty, QList<QByteArray> replies)
