@@ -264,8 +264,8 @@ TEST_F(CompareHistory, AWriteIsLoggedWithTheUnitsFactoryAreaNotTheFiles)
         const std::string what = record.value(QStringLiteral("command")).toString().toStdString();
         EXPECT_EQ(record.value(QStringLiteral("result")).toInt(), 0) << what;
         EXPECT_EQ(record.value(QStringLiteral("serialNumber")).toInt(), 654321) << what;
-        EXPECT_EQ(record.value(QStringLiteral("programVersion")).toString(), QStringLiteral("02.08-00")) << what;
-        EXPECT_EQ(record.value(QStringLiteral("productionDate")).toString(), QStringLiteral("2025-05-14")) << what;
+        EXPECT_EQ(record.value(QStringLiteral("programVersion")).toString().toStdString(), "02.08-00") << what;
+        EXPECT_EQ(record.value(QStringLiteral("productionDate")).toString().toStdString(), "2025-05-14") << what;
     }
 }
 

@@ -50,8 +50,8 @@ TEST(ServiceLog, KeepsTheLocalTimeWithItsOffset)
         ASSERT_TRUE(log.Records(records)) << log.LastError().toStdString();
         ASSERT_EQ(records.size(), 2u);
         for (const ServiceRecord &record : records) {
-            EXPECT_EQ(record.localTime, QLatin1String(c.local));
-            EXPECT_EQ(record.time.toUTC().toString(Qt::ISODate), QLatin1String(c.utc));
+            EXPECT_EQ(record.localTime.toStdString(), c.local);
+            EXPECT_EQ(record.time.toUTC().toString(Qt::ISODate).toStdString(), c.utc);
         }
     }
 }
