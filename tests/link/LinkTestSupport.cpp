@@ -28,8 +28,15 @@ void ScriptedClock::WaitForInput(QIODevice *port, std::chrono::milliseconds span
 void DripClock::WaitForInput(QIODevice *port, std::chrono::milliseconds span)
 {
     constexpr int RealWaitMs = 5000;
-    const bool input = port && port->isOpen() && port->waitForReadyRead(RealWaitMs);
-    m_now += input ? std::min(span, m_gap) : span;
+    if (!port || !port->isOpen()) {
+        m_now += span;
+        return;
+    }
+    // A byte already on the line cost no waiting: the caller was late to look,
+    // the far end was not late to send.
+    if (port->waitForReadyRead(0))
+        return;
+    m_now += port->waitForReadyRead(RealWaitMs) ? std::min(span, m_gap) : span;
 }
 
 ScriptedDevice::ScriptedDevice(PtyPair &pty, QList<QByteArray> replies)

@@ -43,9 +43,10 @@ private:
 };
 
 // A clock for a far end that drips its reply a byte at a time, gap apart: a
-// wait that sees new input lasts gap, however long the machine took to
-// deliver it, and a wait that sees nothing for a generous real while lasts its
-// whole span. Load can then neither run out a wait nor shorten one.
+// wait that has to wait for new input lasts gap, however long the machine
+// took to deliver it; input already there when the wait begins costs nothing;
+// a wait that sees nothing for a generous real while lasts its whole span.
+// Load can then not run out a wait.
 class DripClock : public LinkClock {
 public:
     explicit DripClock(std::chrono::milliseconds gap)
