@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
-  libqt6sql6-sqlite
+  libqt6sql6-sqlite libsqlite3-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core qt6-translations-l10n qt6-l10n-tools locales tzdata
   xvfb xdotool x11-utils

@@ -265,6 +265,35 @@ TEST_F(CompareHistory, EveryDeviceCommandAddsItsRecord)
     EXPECT_EQ(lines[0].section(u'\t', 1, 3), QStringLiteral("restore\t0\t654321"));
 }
 
+// A write and a restore take only the factory area from the unit: their
+// records name the unit they wrote, not the unit the file came from.
+TEST_F(CompareHistory, AWriteIsLoggedWithTheUnitsFactoryAreaNotTheFiles)
+{
+    StartUnit(UnitMemory());
+    QByteArray other = UnitMemory();
+    SetByte(other, Addr::InPassageDelay, 45);
+    SetByte(other, Addr::SerialNumber, 0x01);
+    SetWord(other, Addr::SerialNumber + 1, 0x86A1);
+    SetByte(other, Addr::ProgramVersionMinor, 7);
+    SetByte(other, Addr::ProductionYear, 0x23);
+    SealCrc(other);
+    const QString file = WriteFile(QStringLiteral("other-unit.Kelm"), other);
+    ASSERT_EQ(Kelm(QStringList{QStringLiteral("write"), file} + Port()).status, 0);
+    ASSERT_EQ(Kelm(QStringList{QStringLiteral("restore"), file} + Port()).status, 0);
+    EXPECT_EQ(MemoryOut().mid(Addr::FactoryAreaFirst), UnitMemory().mid(Addr::FactoryAreaFirst));
+
+    const QJsonArray records = History();
+    ASSERT_EQ(records.size(), 2);
+    for (const QJsonValue &value : records) {
+        const QJsonObject record = value.toObject();
+        const std::string what = record.value(QStringLiteral("command")).toString().toStdString();
+        EXPECT_EQ(record.value(QStringLiteral("result")).toInt(), 0) << what;
+        EXPECT_EQ(record.value(QStringLiteral("serialNumber")).toInt(), 654321) << what;
+        EXPECT_EQ(record.value(QStringLiteral("programVersion")).toString().toStdString(), "02.08-00") << what;
+        EXPECT_EQ(record.value(QStringLiteral("productionDate")).toString().toStdString(), "2025-05-14") << what;
+    }
+}
+
 TEST_F(CompareHistory, AFailedCommandIsLoggedWithItsTextNumberAndTheHistoryFiltersBySerial)
 {
     StartUnit(UnitMemory());

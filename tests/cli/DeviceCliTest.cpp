@@ -62,16 +62,69 @@ TEST_F(CliTest, ReadSavesTheUnitsImageAndShowsIt)
     EXPECT_TRUE(Backups().isEmpty());
 }
 
-TEST_F(CliTest, ReadOfAUnitWithAWrongCrcSavesItAndSaysSo)
+// A unit whose image the window would take but flags: a CRC that does not
+// match, or a value the window refuses under a matching one. The image is
+// taken all the same, saved and shown as the window shows it, with the
+// window's message, and the exit status says the configuration is not valid.
+TEST_F(CliTest, ReadOfAFlaggedUnitSavesAndShowsItAndSaysSo)
 {
-    QByteArray unit = UnitMemory();
-    SetByte(unit, Addr::Crc, quint8(unit[Addr::Crc]) ^ 0xFF);
-    StartUnit(unit);
-    const QString saved = home.filePath(QStringLiteral("read.Kelm"));
-    const KelmRun run = Kelm(QStringList{QStringLiteral("read"), QStringLiteral("-o"), saved} + Port());
-    EXPECT_EQ(run.status, 4);
-    EXPECT_TRUE(run.err.contains(Marked(TextTable::Text(11434)))) << run.err.toStdString();
-    EXPECT_EQ(TestSupport::ReadAll(saved), unit);
+    struct Case
+    {
+        const char *name;
+        int address;
+        int value;
+        bool sealed;
+        QString message;
+        QString line;
+    };
+    const QString refused = QStringLiteral("  [") + TextTable::Text(11655) + QLatin1Char(']');
+    const int wrongCrc = quint8(UnitMemory()[Addr::Crc]) ^ 0xFF;
+    const QString crc = QStringLiteral("%1").arg(wrongCrc, 2, 16, QLatin1Char('0')).toUpper();
+    const Case cases[] = {
+        {"wrong CRC", Addr::Crc, wrongCrc, false, TextTable::Text(11434),
+         QStringLiteral("Kontrollsumma (CRC): ") + crc + refused},
+        {"refused value", Addr::InPassageDelay, 241, true,
+         TextTable::Format(11418, {TextTable::Text(11122), QString::number(Addr::InPassageDelay), QStringLiteral("241")}),
+         TextTable::Text(11122) + QStringLiteral(": 241") + refused},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray unit = UnitMemory();
+        SetByte(unit, c.address, c.value);
+        if (c.sealed)
+            SealCrc(unit);
+        SimProcess flagged;
+        const QString memoryOut = home.filePath(QStringLiteral("memory-%1.bin").arg(c.address));
+        ASSERT_TRUE(flagged.Start({QStringLiteral("--image"), WriteFile(QStringLiteral("unit.bin"), unit),
+                                   QStringLiteral("--memory-out"), memoryOut}));
+        const QStringList port = {QStringLiteral("--port"), flagged.Port()};
+        const QString saved = home.filePath(QStringLiteral("read-%1.Kelm").arg(c.address));
+
+        const KelmRun run = Kelm(QStringList{QStringLiteral("read"), QStringLiteral("-o"), saved} + port);
+        EXPECT_EQ(run.status, 4);
+        EXPECT_TRUE(run.err.contains(Marked(c.message))) << run.err.toStdString();
+        EXPECT_EQ(TestSupport::ReadAll(saved), unit);
+        EXPECT_TRUE(run.err.contains(TextTable::Text(11415) + QStringLiteral(": ") + saved)) << run.err.toStdString();
+
+        const KelmRun shown = Kelm(QStringList{QStringLiteral("read")} + port);
+        EXPECT_EQ(shown.status, 4);
+        EXPECT_TRUE(shown.err.contains(Marked(c.message))) << shown.err.toStdString();
+        const QStringList lines = shown.out.split(u'\n');
+        EXPECT_TRUE(lines.contains(c.line)) << shown.out.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Serienummer: 654321"))) << shown.out.toStdString();
+        EXPECT_EQ(shown.out.count(refused), 1) << shown.out.toStdString();
+
+        const KelmRun json = Kelm(QStringList{QStringLiteral("read"), QStringLiteral("--json")} + port);
+        EXPECT_EQ(json.status, 4);
+        const QJsonObject listing = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        EXPECT_FALSE(listing.value(QStringLiteral("valid")).toBool()) << json.out.toStdString();
+        EXPECT_EQ(listing.value(QStringLiteral("fields")).toObject().value(QStringLiteral("SerialNumber")).toObject()
+                      .value(QStringLiteral("value")).toInt(), 654321) << json.out.toStdString();
+
+        // Reading writes nothing and keeps no backup.
+        EXPECT_EQ(TestSupport::ReadAll(memoryOut), unit);
+        EXPECT_TRUE(Backups().isEmpty());
+    }
 }
 
 TEST_F(CliTest, WriteMergesStampsFillsAndVerifies)

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <ctime>
+
 namespace TestSupport {
 
 QString SourcePath(const QString &relative)
@@ -24,6 +26,23 @@ bool WriteAll(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+PcTimeZone::PcTimeZone(const char *zone)
+    : m_old(qgetenv("TZ"))
+    , m_hadOld(qEnvironmentVariableIsSet("TZ"))
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+PcTimeZone::~PcTimeZone()
+{
+    if (m_hadOld)
+        qputenv("TZ", m_old);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 } // namespace TestSupport

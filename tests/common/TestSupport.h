@@ -9,4 +9,18 @@ QString SourcePath(const QString &relative); // a path inside the source tree
 QString BinPath(const QString &name);        // a built executable or shipped file
 QByteArray ReadAll(const QString &path);
 bool WriteAll(const QString &path, const QByteArray &bytes);
+
+// Sets the PC's time zone (TZ) for the life of the object.
+class PcTimeZone
+{
+public:
+    explicit PcTimeZone(const char *zone);
+    ~PcTimeZone();
+    PcTimeZone(const PcTimeZone &) = delete;
+    PcTimeZone &operator=(const PcTimeZone &) = delete;
+
+private:
+    QByteArray m_old;
+    bool m_hadOld;
+};
 }

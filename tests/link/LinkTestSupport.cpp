@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -21,6 +23,20 @@ void ScriptedClock::WaitForInput(QIODevice *port, std::chrono::milliseconds span
     m_delivered += arrival.bytes.size();
     while (port && port->bytesAvailable() < m_delivered && port->waitForReadyRead(2000)) {
     }
+}
+
+void DripClock::WaitForInput(QIODevice *port, std::chrono::milliseconds span)
+{
+    constexpr int RealWaitMs = 5000;
+    if (!port || !port->isOpen()) {
+        m_now += span;
+        return;
+    }
+    // A byte already on the line cost no waiting: the caller was late to look,
+    // the far end was not late to send.
+    if (port->waitForReadyRead(0))
+        return;
+    m_now += port->waitForReadyRead(RealWaitMs) ? std::min(span, m_gap) : span;
 }
 
 ScriptedDevice::ScriptedDevice(PtyPair &pty, QList<QByteArray> replies)

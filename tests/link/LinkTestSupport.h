@@ -42,6 +42,25 @@ private:
     std::chrono::milliseconds m_now { 0 };
 };
 
+// A clock for a far end that drips its reply a byte at a time, gap apart: a
+// wait that has to wait for new input lasts gap, however long the machine
+// took to deliver it; input already there when the wait begins costs nothing;
+// a wait that sees nothing for a generous real while lasts its whole span.
+// Load can then not run out a wait.
+class DripClock : public LinkClock {
+public:
+    explicit DripClock(std::chrono::milliseconds gap)
+        : m_gap(gap)
+    {
+    }
+    TimePoint Now() override { return TimePoint {} + m_now; }
+    void WaitForInput(QIODevice *port, std::chrono::milliseconds span) override;
+
+private:
+    std::chrono::milliseconds m_gap;
+    std::chrono::milliseconds m_now { 0 };
+};
+
 // A far end that answers each frame it receives with the next scripted reply
 // (an empty reply is silence), on its own thread.
 class ScriptedDevice {

@@ -169,14 +169,20 @@ TEST_F(Transfer, FaultsOfTheUnit)
     }
 }
 
+// The reply's six bytes come 200 ms apart, a second for the frame, four times
+// the read timeout. On the link's clock each byte takes its 200 ms however
+// busy the machine is, so only the wait's own rule decides whether it is taken.
 TEST_F(Transfer, DrippedReplyIsWaitedForPastTheTimeout)
 {
-    Start({ QStringLiteral("drip") });
+    sim = StartSimulator({ QStringLiteral("drip:200") }, WithMemory(Pattern()));
+    KelmLink dripped(std::make_shared<DripClock>(std::chrono::milliseconds(200)));
+    dripped.SetPortName(sim->DevicePath());
+    ASSERT_EQ(dripped.OpenLink(), 0) << dripped.LastOpenError().toStdString();
     Image image {};
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(link.ReadBlock(image, 240, 240), 0); // six bytes, 200 ms apart
-    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_EQ(dripped.ReadBlock(image, 240, 240), 0);
+    EXPECT_GE(timer.elapsed(), 1000) << "the simulator dripped the reply";
     EXPECT_EQ(image[240], Pattern()[240]);
     EXPECT_EQ(sim->Commands().size(), 1);
 }
@@ -191,7 +197,13 @@ TEST_F(Transfer, HangUpEndsEveryExchange)
     QByteArray version;
     EXPECT_EQ(link.QueryVersion(version), KelmLink::NoAnswer);
     link.CloseLink();
+    // The hung-up QEV does not come back. The freed pseudo-terminal's name may
+    // go to a simulator of a test running beside this one, so the vanished
+    // port is one that never existed.
+    const QTemporaryDir gone;
+    link.SetPortName(gone.filePath(QStringLiteral("ttyUSB-unplugged")));
     EXPECT_EQ(link.OpenLink(), KelmLink::OpenFailed);
+    EXPECT_FALSE(link.IsOpen());
 }
 
 TEST_F(Transfer, BadFramesAndUnknownCommandsGetNak)

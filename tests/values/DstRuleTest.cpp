@@ -1,14 +1,12 @@
 #include "DstRule.h"
 #include "KelmIni.h"
+#include "TestSupport.h"
 #include "TextTable.h"
 #include "ValuesTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
-
-#include <cstdlib>
-#include <ctime>
 
 namespace {
 
@@ -195,10 +193,7 @@ TEST_F(DstBlockTest, DescribesTheRuleInSwedish)
 // where the PC's own zone skips that hour on that day.
 TEST(DescribeDstRule, ShowsATimeThePcsZoneSkips)
 {
-    const QByteArray savedTz = qgetenv("TZ");
-    const bool hadTz = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "Europe/London");
-    tzset();
+    const TestSupport::PcTimeZone pc("Europe/London");
     IniFixture f("[DaylightSaving]\n4=Storbritannien\n4TZ=5,1,3,1,0,5,1,10,2,0,60\n");
     KelmIni ini;
     ini.SetPath(f.path);
@@ -206,11 +201,6 @@ TEST(DescribeDstRule, ShowsATimeThePcsZoneSkips)
     CodeList regions(ListLimit::DaylightSaving);
     ini.FillList(list, "DaylightSaving", regions);
     const QString text = DescribeDstRule(ini, regions, 0, 2025, QLocale(QLocale::Swedish, QLocale::Sweden));
-    if (hadTz)
-        qputenv("TZ", savedTz);
-    else
-        qunsetenv("TZ");
-    tzset();
     EXPECT_TRUE(text.contains(QString::fromUtf8("Start datum/tid: Sista söndag i mars kl 01:00:00\n")))
         << text.toStdString();
 }
@@ -232,31 +222,6 @@ TEST(DescribeDstRule, UsesTheOrdinalWordsAndTheLocalesNames)
     EXPECT_TRUE(english.contains(QString::fromUtf8("Andra Sunday i March kl 02:00:00"))) << english.toStdString();
 }
 
-// Sets the PC's time zone for the life of the object.
-class PcTimeZone
-{
-public:
-    explicit PcTimeZone(const char *zone)
-        : m_old(qgetenv("TZ"))
-        , m_hadOld(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~PcTimeZone()
-    {
-        if (m_hadOld)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_hadOld;
-};
-
 // Each rule starts at an hour that does not exist in the local time of its own
 // region; the text still names it, whatever zone the PC is in.
 TEST(DescribeDstRule, NamesTheRuleTimesInEveryTimeZoneOfThePc)
@@ -277,7 +242,7 @@ TEST(DescribeDstRule, NamesTheRuleTimesInEveryTimeZoneOfThePc)
         {1, 2026, "Andra söndag i mars kl 02:00:00", "Första söndag i november kl 02:00:00"},
     };
     for (const char *zone : {"UTC", "Europe/Stockholm", "America/New_York"}) {
-        const PcTimeZone pc(zone);
+        const TestSupport::PcTimeZone pc(zone);
         for (const Case &c : cases) {
             EXPECT_EQ(DescribeDstRule(ini, regions, c.row, c.year, swedish),
                       QString::fromUtf8("Sommartidsomställning:\nStart datum/tid: %1\nStopp datum/tid: %2\n"
