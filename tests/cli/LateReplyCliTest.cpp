@@ -90,14 +90,17 @@ TEST_P(LateReply, AtEveryCommandNeverEndsInSuccessOverWrongData)
             continue;
         }
         ++successes;
-        if (c.compareOutput)
+        if (c.compareOutput) {
             EXPECT_EQ(run.out, healthy.out);
-        if (c.compareFile)
+        }
+        if (c.compareFile) {
             EXPECT_EQ(TestSupport::ReadAll(output), TestSupport::ReadAll(healthyOut));
+        }
         ASSERT_EQ(memory.size(), ImageSize);
         EXPECT_EQ(memory.left(c.memoryUpTo).toHex(' '), healthyMemory.left(c.memoryUpTo).toHex(' '));
-        if (c.checkCrc)
+        if (c.checkCrc) {
             EXPECT_EQ(quint8(memory[Addr::Crc]), KelmData::ImageCrc(ToImage(memory)));
+        }
     }
     // One late reply costs one retry: the healthy unit still gets through.
     EXPECT_GE(successes, frames / 2);

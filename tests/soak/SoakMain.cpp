@@ -226,8 +226,8 @@ SoakFault Soak::RandomFault(Command command)
         break;
     }
     case 13:
-        // Every reply delayed: long runs, so not every time this kind is drawn.
-        if (Chance(50)) {
+        // Every reply delayed: runs of several seconds, so seldom.
+        if (Chance(25)) {
             const int low = Pick(100, 200);
             sim = { SimFault::Jitter, -1, low, low + Pick(100, 150) };
         } else {
