@@ -20,7 +20,9 @@ int FramesSent(const QString &trace)
 // after the same command on a healthy line whenever it reports success.
 struct LateCase {
     const char *name;
-    QStringList arguments; // CONFIG and OUT stand for files in the home
+    // CONFIG (a configuration), BACKUP (the unit's own image) and OUT (an
+    // output) stand for files in the home.
+    QStringList arguments;
     bool compareOutput;    // standard output as on a healthy line
     bool compareFile;      // the file written as on a healthy line
     int memoryUpTo;        // bytes 0..memoryUpTo - 1 of the unit as on a healthy line
@@ -43,7 +45,10 @@ protected:
         }
         QStringList arguments;
         for (const QString &word : GetParam().arguments)
-            arguments << (word == QLatin1String("CONFIG") ? config : word == QLatin1String("OUT") ? output : word);
+            arguments << (word == QLatin1String("CONFIG") ? config
+                          : word == QLatin1String("BACKUP") ? backup
+                          : word == QLatin1String("OUT")    ? output
+                                                            : word);
         return Kelm(arguments + QStringList { QStringLiteral("--port"), unit->Port(), QStringLiteral("-v") });
     }
     void RemoveBackups()
@@ -53,6 +58,7 @@ protected:
     }
     std::unique_ptr<SimProcess> unit;
     QString config;
+    QString backup;
 };
 
 // A unit whose reply to one command comes 262 ms late, just past the 250 ms
@@ -64,6 +70,7 @@ TEST_P(LateReply, AtEveryCommandNeverEndsInSuccessOverWrongData)
 {
     const LateCase &c = GetParam();
     config = WriteFile(QStringLiteral("config.Kelm"), ShippedDefault());
+    backup = WriteFile(QStringLiteral("backup.Kelm"), UnitMemory());
     const QString healthyOut = home.filePath(QStringLiteral("healthy.Kelm"));
     const KelmRun healthy = RunCase({}, healthyOut);
     ASSERT_EQ(healthy.status, 0) << healthy.err.toStdString();
@@ -111,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LateCase { "read", { "read", "-o", "OUT" }, true, true, ImageSize, true },
         LateCase { "write", { "write", "CONFIG" }, true, false, Addr::Crc, true },
+        LateCase { "restore", { "restore", "BACKUP" }, true, false, Addr::Crc, true },
         LateCase { "codes", { "codes" }, true, false, ImageSize, true },
         LateCase { "codes --set", { "codes", "--set", "1111", "2222", "3333", "4444", "ABCD" }, true, false, ImageSize,
                    true }),
