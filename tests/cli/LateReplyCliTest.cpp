@@ -29,16 +29,24 @@ struct LateCase {
     bool checkCrc;         // byte 224 is the CRC of the unit's bytes
 };
 
+void PrintTo(const LateCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class LateReply : public CliTest, public ::testing::WithParamInterface<LateCase> {
 protected:
-    // A fresh unit behind a fresh simulator, then the case's command.
+    // A fresh unit behind a fresh simulator, then the case's command. The
+    // unit keeps a real line's pace, so a retry's reply comes after the next
+    // command has gone out.
     KelmRun RunCase(const QStringList &simArguments, const QString &output)
     {
         unit.reset();
         QFile::remove(MemoryOutPath());
         unit = std::make_unique<SimProcess>();
         const QString image = WriteFile(QStringLiteral("unit-start.bin"), UnitMemory());
-        if (!unit->Start(QStringList { QStringLiteral("--image"), image, QStringLiteral("--memory-out"), MemoryOutPath() }
+        if (!unit->Start(QStringList { QStringLiteral("--pace"), QStringLiteral("--image"), image,
+                                       QStringLiteral("--memory-out"), MemoryOutPath() }
                          + simArguments)) {
             ADD_FAILURE() << "kelm-sim did not start";
             return {};
