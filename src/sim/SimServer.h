@@ -30,9 +30,10 @@ public:
     void Serve();
     // Ends Serve(); safe to call from a signal handler.
     void Stop();
-    // Handles every command already on the line (their effect on the memory,
-    // not their replies), then ends the thread Start() began and returns.
-    // Memory() is then final however late the thread got to run.
+    // Handles every command already on the line (for their effect on the
+    // memory: a delayed reply is not sent any more), then ends the thread
+    // Start() began and returns. Memory() is then final however late the
+    // thread got to run.
     void Finish();
     bool HungUp() const { return m_hungUp; }
 
