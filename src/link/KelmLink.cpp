@@ -128,6 +128,7 @@ int KelmLink::OpenLink()
     m_lastOpenSystemError.clear();
     m_lastOpenErrorNumber = 0;
     m_lastOpenDenied = false;
+    m_failedTries = 0;
     m_openedPort = ChoosePort();
     if (m_openedPort.isEmpty()) {
         m_lastOpenFailure = OpenFailure::NoPortFound;
@@ -314,6 +315,7 @@ int KelmLink::SendCommand(QByteArrayView text)
     // STX, two checksum digits, ETX and the terminator must fit beside the text.
     if (text.isEmpty() || text.size() > FrameSize - 5)
         return 0;
+    SettleLine();
     PurgeBuffers();
     m_frameLength = 0;
     m_frameSum = 0;
@@ -333,6 +335,45 @@ int KelmLink::SendCommand(QByteArrayView text)
     else
         m_trace.Note(QStringLiteral("not sent (%1): %2").arg(m_port ? QStringLiteral("write failed") : QStringLiteral("link closed"), LinkTrace::HexText(Frame())));
     return written;
+}
+
+void KelmLink::TryFailed()
+{
+    m_settleBeforeNext = true;
+    ++m_failedTries;
+}
+
+void KelmLink::SettleLine()
+{
+    if (!m_settleBeforeNext || !m_port)
+        return;
+    m_settleBeforeNext = false;
+    const LinkClock::TimePoint start = m_clock->Now();
+    const LinkClock::TimePoint limit = start + SettleLimit;
+    LinkClock::TimePoint quietUntil = start + SettleQuiet;
+    QByteArray stray;
+    for (;;) {
+        const LinkClock::TimePoint now = m_clock->Now();
+        const LinkClock::TimePoint end = std::min(quietUntil, limit);
+        if (now >= end)
+            break;
+        char buffer[MaxReplyRead];
+        const int n = ReadAvailable(buffer, MaxReplyRead);
+        if (n > 0) {
+            stray.append(buffer, n);
+            quietUntil = now + SettleQuiet;
+            continue;
+        }
+        m_clock->WaitForInput(m_port.get(), std::chrono::ceil<milliseconds>(end - now));
+    }
+    const qint64 spent = std::chrono::duration_cast<milliseconds>(m_clock->Now() - start).count();
+    if (stray.isEmpty())
+        m_trace.Note(QStringLiteral("line quiet for %1 ms before the next command").arg(spent));
+    else
+        m_trace.Note(QStringLiteral("late bytes dropped while the line settled (%1 ms%2): %3")
+                         .arg(spent)
+                         .arg(m_clock->Now() >= limit ? QStringLiteral(", never quiet") : QString())
+                         .arg(LinkTrace::HexText(stray)));
 }
 
 int KelmLink::ReceiveReply(char *reply, int timeoutMs, int expected)
@@ -360,6 +401,9 @@ int KelmLink::ReceiveReply(char *reply, int timeoutMs, int expected)
 
     char buffer[MaxReplyRead + 2];
     const int n = ReadAvailable(buffer, MaxReplyRead);
+    // Anything but the awaited count may leave a reply still on its way.
+    if (n != target)
+        m_settleBeforeNext = true;
     if (n == 0) {
         m_trace.TimedOut(timeoutMs);
         return 0;
@@ -371,6 +415,7 @@ int KelmLink::ReceiveReply(char *reply, int timeoutMs, int expected)
     }
     buffer[n] = 0;
     if (!CheckReply(QByteArrayView(buffer, n))) {
+        m_settleBeforeNext = true;
         m_trace.Note(QStringLiteral("reply not taken: %1").arg(FrameFault(QByteArrayView(buffer, n))));
         return 0;
     }
@@ -396,7 +441,10 @@ int KelmLink::WriteBlock(std::span<const quint8> image, int first, int last)
         QByteArray command = QString::asprintf("W%04X%02X", address, length).toLatin1();
         for (int i = 0; i < length; ++i)
             command += ByteToHex(image[size_t(address + i)]);
-        // Only an ACK counts as written; silence or garbage on every try is a failure too.
+        // Only an ACK counts as written. A block that gets no answer (or
+        // garbage) on every try is a failed write too, not only one NAKed
+        // three times: nothing says the unit stored it, and reporting the
+        // write as failed is safer than leaving it to the read-back alone.
         bool acknowledged = false;
         for (int attempt = 1; attempt <= Tries && !acknowledged; ++attempt) {
             if (attempt > 1)
@@ -404,6 +452,8 @@ int KelmLink::WriteBlock(std::span<const quint8> image, int first, int last)
             char reply[ReplyAreaSize];
             const int got = Exchange(command, reply, WriteTimeoutMs, 1);
             acknowledged = got == 1 && quint8(reply[0]) == ACK;
+            if (!acknowledged)
+                TryFailed();
             if (!acknowledged && got == 1)
                 m_trace.Note(QStringLiteral("reply not taken: not ACK but %1").arg(ControlName(quint8(reply[0]))));
             else if (!acknowledged && got > 1)
@@ -435,6 +485,7 @@ int KelmLink::ReadBlock(std::span<quint8> image, int first, int last)
             char reply[ReplyAreaSize];
             const int got = Exchange(command, reply, ReadTimeoutMs, 2 * length);
             if (got != 2 * length) {
+                TryFailed();
                 if (got == 1)
                     m_trace.Note(QStringLiteral("reply not taken: %1 where a frame was awaited").arg(ControlName(quint8(reply[0]))));
                 else if (got > 1)
@@ -464,6 +515,8 @@ int KelmLink::CheckPresence()
     char reply[ReplyAreaSize];
     const int got = Exchange("O", reply, PresenceTimeoutMs, 1);
     const bool present = got == 1 && quint8(reply[0]) == ACK;
+    if (!present)
+        TryFailed();
     if (got == 1 && !present)
         m_trace.Note(QStringLiteral("reply not taken: not ACK but %1").arg(ControlName(quint8(reply[0]))));
     m_trace.Note(present ? QStringLiteral("unit present") : QStringLiteral("unit NOT present"));
@@ -477,6 +530,7 @@ int KelmLink::QueryVersion(QByteArray &text)
         text = QByteArray(reply, VersionLength);
         return Success;
     }
+    TryFailed();
     text.clear();
     return NoAnswer;
 }

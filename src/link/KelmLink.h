@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <span>
 
@@ -30,6 +31,24 @@ public:
     static constexpr int MaxReplyRead = 50;  // bytes taken from the line per reply
     static constexpr int BlockSize = 16;
     static constexpr int Tries = 3;
+
+    // A reply that comes after its wait has ended (a slow unit was seen
+    // answering after 262 ms) would otherwise be read by the next command:
+    // the purge before that command runs before the late bytes are there, and
+    // a read reply carries no address, so a later block would store another
+    // block's bytes and the command would report success over a wrong image.
+    // So after any try that did not end with exactly its awaited reply
+    // (nothing, a wrong length, a bad frame, NAK or another byte), the next
+    // command is sent only once the line has been quiet for SettleQuiet, and
+    // the input is cleared again then; bytes arriving meanwhile are dropped
+    // and restart the quiet time. The try itself already waited 250 ms, so a
+    // reply up to about 500 ms late is caught. A line that never falls quiet
+    // is given up on after SettleLimit and the command sent all the same
+    // (its own reply check then fails). The three tries per block and every
+    // reply wait stay as they are, and an exchange that got its reply leaves
+    // nothing to settle, so a healthy unit is exactly as fast as without it.
+    static constexpr std::chrono::milliseconds SettleQuiet { 250 };
+    static constexpr std::chrono::milliseconds SettleLimit { 2000 };
 
     // Result codes of OpenLink and the transfers.
     enum Result {
@@ -100,6 +119,10 @@ public:
     int CheckPresence();
     int QueryVersion(QByteArray &text);
 
+    // Tries of the transfers, presence check and version query since the
+    // last OpenLink that did not end with their awaited reply.
+    int FailedTries() const { return m_failedTries; }
+
     // A line of the caller's own in the protocol trace (a command's result).
     void TraceNote(const QString &text) { m_trace.Note(text); }
 
@@ -108,6 +131,8 @@ private:
     bool ApplyLineSettings();
     void RequestLowLatency();
     void AppendToFrame(quint8 byte);
+    void SettleLine();
+    void TryFailed();
 
     std::shared_ptr<LinkClock> m_clock;
     std::unique_ptr<QSerialPort> m_port;
@@ -123,6 +148,11 @@ private:
     bool m_lastOpenDenied = false;
     int m_readTimeoutMs = 10;
     int m_writeTimeoutMs = 100;
+
+    // Set by a try that did not end with exactly its awaited reply; the next
+    // SendCommand settles the line first.
+    bool m_settleBeforeNext = false;
+    int m_failedTries = 0;
 
     quint8 m_frame[FrameSize] = {};
     quint8 m_frameLength = 0;

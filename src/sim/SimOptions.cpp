@@ -41,7 +41,28 @@ constexpr FaultName FaultNames[] = {
     { "hangup", SimFault::HangUp, FaultName::Required, -1 },
     { "forget-writes", SimFault::ForgetWrites, FaultName::Optional, -1 },
     { "corrupt-after-write", SimFault::CorruptAfterWrite, FaultName::Required, -1 },
+    { "late", SimFault::Late, FaultName::Optional, -1 },
+    { "jitter", SimFault::Jitter, FaultName::Optional, -1 },
 };
+
+// Just past the unit's own 250 ms reply wait, as a slow unit was seen answering.
+constexpr int LateDefaultMs = 262;
+constexpr int JitterDefaultLowMs = 150;
+constexpr int JitterDefaultHighMs = 300;
+constexpr int LongestDelayMs = 60000;
+
+bool ParseDelay(const QString &text, int &value)
+{
+    return ParseNumber(text, value) && value <= LongestDelayMs;
+}
+
+// "LO-HI" of the jitter fault.
+bool ParseRange(const QString &text, SimFault &fault)
+{
+    const QStringList parts = text.split(QLatin1Char('-'));
+    return parts.size() == 2 && ParseDelay(parts[0], fault.delayMs) && ParseDelay(parts[1], fault.delayMaxMs)
+        && fault.delayMs <= fault.delayMaxMs;
+}
 
 const QString ImageOption = QStringLiteral("image");
 const QString ProgramVersionOption = QStringLiteral("program-version");
@@ -52,6 +73,7 @@ const QString MemoryOutOption = QStringLiteral("memory-out");
 const QString PaceOption = QStringLiteral("pace");
 const QString FaultOption = QStringLiteral("fault");
 const QString BlankOption = QStringLiteral("blank");
+const QString SeedOption = QStringLiteral("seed");
 
 void SetIfZero(ImageBuffer &image, int address, quint8 value)
 {
@@ -109,14 +131,39 @@ bool SimOptions::ShippedUnitMemory(const QString &programFolder, QByteArray &mem
 
 bool ParseFault(const QString &text, SimFault &fault, QString &error)
 {
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    const QString name = colon < 0 ? text : text.left(colon);
-    const QString valueText = colon < 0 ? QString() : text.mid(colon + 1);
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    const QString spec = at < 0 ? text : text.left(at);
+    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+    const QString name = colon < 0 ? spec : spec.left(colon);
+    const QString valueText = colon < 0 ? QString() : spec.mid(colon + 1);
     for (const FaultName &known : FaultNames) {
         if (name != QLatin1String(known.name))
             continue;
         fault.kind = known.kind;
         fault.value = known.defaultValue;
+        fault.delayMs = 0;
+        fault.delayMaxMs = 0;
+        if (at >= 0 && known.kind != SimFault::Late) {
+            error = QStringLiteral("fault \"%1\" takes no @MS").arg(name);
+            return false;
+        }
+        if (known.kind == SimFault::Late) {
+            fault.delayMs = LateDefaultMs;
+            if (at >= 0 && !ParseDelay(text.mid(at + 1), fault.delayMs)) {
+                error = QStringLiteral("fault \"%1\": \"%2\" is not a delay of 0..%3 ms").arg(name, text.mid(at + 1)).arg(LongestDelayMs);
+                return false;
+            }
+            fault.delayMaxMs = fault.delayMs;
+        }
+        if (known.kind == SimFault::Jitter) {
+            fault.delayMs = JitterDefaultLowMs;
+            fault.delayMaxMs = JitterDefaultHighMs;
+            if (colon >= 0 && !ParseRange(valueText, fault)) {
+                error = QStringLiteral("fault \"%1\": \"%2\" is not a range LO-HI of 0..%3 ms").arg(name, valueText).arg(LongestDelayMs);
+                return false;
+            }
+            return true;
+        }
         if (colon < 0) {
             if (known.value == FaultName::Required) {
                 error = QStringLiteral("fault \"%1\" needs a value").arg(name);
@@ -132,10 +179,30 @@ bool ParseFault(const QString &text, SimFault &fault, QString &error)
             error = QStringLiteral("fault \"%1\": \"%2\" is not a number").arg(name, valueText);
             return false;
         }
+        if (known.kind == SimFault::Late && fault.value == 0) {
+            error = QStringLiteral("fault \"%1\": commands are counted from 1").arg(name);
+            return false;
+        }
         return true;
     }
     error = QStringLiteral("unknown fault \"%1\"").arg(text);
     return false;
+}
+
+QString FaultSpec(const SimFault &fault)
+{
+    QString text;
+    for (const FaultName &known : FaultNames) {
+        if (known.kind == fault.kind)
+            text = QLatin1String(known.name);
+    }
+    if (fault.kind == SimFault::Jitter)
+        return text + QStringLiteral(":%1-%2").arg(fault.delayMs).arg(fault.delayMaxMs);
+    if (fault.value >= 0)
+        text += QStringLiteral(":%1").arg(fault.value);
+    if (fault.kind == SimFault::Late)
+        text += QStringLiteral("@%1").arg(fault.delayMs);
+    return text;
 }
 
 QString FaultSyntaxHelp()
@@ -152,7 +219,14 @@ QString FaultSyntaxHelp()
         "  hangup:N          hang up the line when command N+1 arrives\n"
         "  forget-writes[:ADDR] ACK writes but keep the old bytes (every block, or only at ADDR)\n"
         "  corrupt-after-write:ADDR  after every write, the byte at ADDR holds another value\n"
-        "                    (its bits inverted) than the writes left there");
+        "                    (its bits inverted) than the writes left there\n"
+        "  late[:N][@MS]     answer command N (counted from 1 as the frames arrive, retries\n"
+        "                    included; without N every command) MS ms after it came\n"
+        "                    (default 262, just past the 250 ms the programs wait)\n"
+        "  jitter[:LO-HI]    answer every command after a delay drawn evenly from LO..HI ms\n"
+        "                    (default 150-300)\n"
+        "A delayed reply holds up the commands behind it, as a unit that answers one\n"
+        "command at a time would.");
 }
 
 void AddSimOptions(QCommandLineParser &parser)
@@ -174,6 +248,9 @@ void AddSimOptions(QCommandLineParser &parser)
     parser.addOption({ MemoryOutOption, QStringLiteral("Rewrite the memory to FILE after every write."), QStringLiteral("FILE") });
     parser.addOption({ PaceOption, QStringLiteral("Take as long as a 57600-baud 8N2 line for every frame.") });
     parser.addOption({ FaultOption, QStringLiteral("Misbehave as SPEC says (see above)."), QStringLiteral("SPEC") });
+    parser.addOption({ SeedOption, QStringLiteral("Seed of the jitter fault's delays, to repeat a run (by default a new "
+                                                  "one each run)."),
+                       QStringLiteral("N") });
 }
 
 bool ReadSimOptions(const QCommandLineParser &parser, SimOptions &options, QString &error,
@@ -249,6 +326,14 @@ bool ReadSimOptions(const QCommandLineParser &parser, SimOptions &options, QStri
         return false;
     }
     options.pace = parser.isSet(PaceOption);
+    if (parser.isSet(SeedOption)) {
+        int seed = 0;
+        if (!ParseNumber(parser.value(SeedOption), seed) || seed == 0) {
+            error = QStringLiteral("seed \"%1\" is not a number from 1 on").arg(parser.value(SeedOption));
+            return false;
+        }
+        options.seed = quint32(seed);
+    }
     for (const QString &spec : parser.values(FaultOption)) {
         SimFault fault { SimFault::RefuseWrites };
         if (!ParseFault(spec, fault, error))

@@ -19,9 +19,13 @@ struct SimFault {
         HangUp,         // "hangup:N": hang up after N commands
         ForgetWrites,   // "forget-writes[:ADDR]": ACK writes (of the block at ADDR) but keep the old bytes
         CorruptAfterWrite, // "corrupt-after-write:ADDR": after every write the byte at ADDR is not what it should be
+        Late,           // "late[:N][@MS]": answer command N (every command) MS (262) ms after it came
+        Jitter,         // "jitter[:LO-HI]": answer every command after LO..HI (150-300) ms, drawn anew each time
     };
     Kind kind;
-    int value = -1; // N, ADDR or MS; -1 where a kind takes none (any address)
+    int value = -1; // N, ADDR or MS; -1 where a kind takes none (any address, every command)
+    int delayMs = 0;    // late, jitter: the shortest delay of a reply
+    int delayMaxMs = 0; // late, jitter: the longest
 };
 
 struct SimOptions {
@@ -33,6 +37,7 @@ struct SimOptions {
     bool unit = true;   // false: the QEV answers "v", the unit nothing
     QString memoryOut;  // rewritten after every write when set
     bool pace = false;  // take as long as a real 57600-baud 8N2 line
+    quint32 seed = 0;   // of the jitter's random delays; 0 draws one
     QList<SimFault> faults;
 
     // Zeros, with product type 7 and program version 2.8 (build 1) in the factory area.
@@ -46,6 +51,8 @@ struct SimOptions {
 
 // "kind[:value]" as described in FaultSyntaxHelp(); false with a reason when the text is not one.
 bool ParseFault(const QString &text, SimFault &fault, QString &error);
+// The spec text of a fault, as ParseFault reads it.
+QString FaultSpec(const SimFault &fault);
 QString FaultSyntaxHelp();
 
 // The simulator's options on a parser, so kelm-sim and any other front end

@@ -36,6 +36,7 @@ bool ParseHex(const QByteArray &text, int from, int digits, int &value)
 
 SimServer::SimServer(SimOptions options)
     : m_options(std::move(options))
+    , m_random(m_options.seed != 0 ? m_options.seed : std::random_device()())
     , m_memory(m_options.memory.left(SimOptions::MemorySize).leftJustified(SimOptions::MemorySize, '\0'))
 {
 }
@@ -77,6 +78,14 @@ void SimServer::Stop()
     }
 }
 
+void SimServer::Finish()
+{
+    m_finish = true;
+    Stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
 QByteArray SimServer::Memory() const
 {
     std::lock_guard lock(m_mutex);
@@ -102,14 +111,33 @@ void SimServer::Serve()
                 continue;
             return;
         }
-        if (fds[1].revents)
+        if (fds[1].revents) {
+            if (m_finish)
+                TakeWaitingBytes();
             return;
+        }
         if (fds[0].revents & POLLIN) {
             char buffer[256];
             const ssize_t n = ::read(m_pty.MasterFd(), buffer, sizeof buffer);
             if (n > 0)
                 TakeBytes(buffer, int(n), Clock::now());
         }
+    }
+}
+
+void SimServer::TakeWaitingBytes()
+{
+    // The stop request stays readable, so every reply's pause ends at once
+    // and nothing more is written back.
+    while (m_pty.IsOpen()) {
+        pollfd fd { m_pty.MasterFd(), POLLIN, 0 };
+        if (poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN))
+            return;
+        char buffer[256];
+        const ssize_t n = ::read(m_pty.MasterFd(), buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        TakeBytes(buffer, int(n), Clock::now());
     }
 }
 
@@ -157,7 +185,18 @@ void SimServer::Handle(const QByteArray &frame, Clock::time_point arrival)
         answer = Answer(text);
     }
     if (!answer.isEmpty())
-        Reply(answer, arrival + frame.size() * CharacterTime);
+        Reply(answer, arrival + frame.size() * CharacterTime, arrival + ReplyDelay());
+}
+
+milliseconds SimServer::ReplyDelay()
+{
+    for (const SimFault &fault : m_options.faults) {
+        if (fault.kind == SimFault::Late && (fault.value < 0 || fault.value == m_commandCount))
+            return milliseconds(fault.delayMs);
+        if (fault.kind == SimFault::Jitter)
+            return milliseconds(std::uniform_int_distribution<int>(fault.delayMs, fault.delayMaxMs)(m_random));
+    }
+    return milliseconds(0);
 }
 
 QByteArray SimServer::Answer(const QByteArray &text)
@@ -234,17 +273,18 @@ QByteArray SimServer::AnswerWrite(int address, int count, const QByteArray &data
     return QByteArray(1, char(KelmLink::ACK));
 }
 
-void SimServer::Reply(const QByteArray &bytes, Clock::time_point commandEnd)
+void SimServer::Reply(const QByteArray &bytes, Clock::time_point commandEnd, Clock::time_point notBefore)
 {
     // On a real line the command's last byte arrives this long after its
     // first, and the reply's last byte as long again after that. One sleep
-    // covers both, so the pacing adds a single wake-up per exchange.
-    if (m_options.pace) {
-        const auto due = commandEnd + bytes.size() * CharacterTime;
-        const auto now = Clock::now();
-        if (due > now && !Pause(due - now))
-            return;
-    }
+    // covers both, so the pacing adds a single wake-up per exchange. A
+    // delayed reply holds the thread, so the commands behind it wait too.
+    Clock::time_point due = notBefore;
+    if (m_options.pace)
+        due = std::max(due, Clock::time_point(commandEnd + bytes.size() * CharacterTime));
+    const auto now = Clock::now();
+    if (due > now && !Pause(due - now))
+        return;
     const bool drip = HasFault(SimFault::Drip);
     const qsizetype step = drip ? 1 : bytes.size();
     for (qsizetype i = 0; i < bytes.size(); i += step) {

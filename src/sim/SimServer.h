@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <random>
 #include <thread>
 
 // The simulated QEV with a KELM unit behind it, serving the unit's command
@@ -29,6 +30,11 @@ public:
     void Serve();
     // Ends Serve(); safe to call from a signal handler.
     void Stop();
+    // Handles every command already on the line (for their effect on the
+    // memory: a delayed reply is not sent any more), then ends the thread
+    // Start() began and returns. Memory() is then final however late the
+    // thread got to run.
+    void Finish();
     bool HungUp() const { return m_hungUp; }
 
     // Snapshots, safe while the server runs.
@@ -39,11 +45,14 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void TakeBytes(const char *data, int size, Clock::time_point arrival);
+    void TakeWaitingBytes();
     void Handle(const QByteArray &frame, Clock::time_point arrival);
     QByteArray Answer(const QByteArray &text);
     QByteArray AnswerRead(int address, int count);
     QByteArray AnswerWrite(int address, int count, const QByteArray &data);
-    void Reply(const QByteArray &bytes, Clock::time_point commandEnd);
+    void Reply(const QByteArray &bytes, Clock::time_point commandEnd, Clock::time_point notBefore);
+    // How long after its arrival the current command is answered (late, jitter).
+    std::chrono::milliseconds ReplyDelay();
     bool Pause(std::chrono::nanoseconds span);
     bool HasFault(SimFault::Kind kind, int address = -1) const;
     int FaultValue(SimFault::Kind kind) const;
@@ -54,10 +63,12 @@ private:
     int m_stopPipe[2] = { -1, -1 };
     std::thread m_thread;
     std::atomic<bool> m_hungUp { false };
+    std::atomic<bool> m_finish { false };
 
     QByteArray m_pending;
     Clock::time_point m_frameStart;
     int m_commandCount = 0;
+    std::mt19937 m_random;
     QHash<int, int> m_writeTries; // per block start address
     // corrupt-after-write: the value the writes left at the address, before the fault.
     int m_intendedByte = -1;

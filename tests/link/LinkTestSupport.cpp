@@ -19,9 +19,10 @@ void ScriptedClock::WaitForInput(QIODevice *port, std::chrono::milliseconds span
     }
     const Arrival &arrival = m_script[m_next++];
     m_now = std::max(m_now, std::chrono::milliseconds(arrival.atMs));
+    // The link may have read or cleared earlier arrivals meanwhile.
+    const qint64 awaited = (port ? port->bytesAvailable() : 0) + arrival.bytes.size();
     ASSERT_EQ(::write(m_master, arrival.bytes.constData(), size_t(arrival.bytes.size())), arrival.bytes.size());
-    m_delivered += arrival.bytes.size();
-    while (port && port->bytesAvailable() < m_delivered && port->waitForReadyRead(2000)) {
+    while (port && port->bytesAvailable() < awaited && port->waitForReadyRead(2000)) {
     }
 }
 

@@ -37,7 +37,6 @@ private:
     int m_master;
     std::vector<Arrival> m_script;
     size_t m_next = 0;
-    qint64 m_delivered = 0;
     TimePoint m_start {};
     std::chrono::milliseconds m_now { 0 };
 };

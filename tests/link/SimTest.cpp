@@ -22,6 +22,8 @@ struct FaultSpecCase {
     bool valid;
     SimFault::Kind kind;
     int value;
+    int delayMs = 0;
+    int delayMaxMs = 0;
 };
 
 TEST(SimFaultSpec, ParsesEveryKindAndRejectsTheRest)
@@ -44,6 +46,20 @@ TEST(SimFaultSpec, ParsesEveryKindAndRejectsTheRest)
         { "silent:abc", false, SimFault::SilentBlock, 0 },
         { "hangup:-1", false, SimFault::HangUp, 0 },
         { "explode", false, SimFault::HangUp, 0 },
+        { "late", true, SimFault::Late, -1, 262, 262 },
+        { "late:5", true, SimFault::Late, 5, 262, 262 },
+        { "late@300", true, SimFault::Late, -1, 300, 300 },
+        { "late:0x10@400", true, SimFault::Late, 16, 400, 400 },
+        { "late:0", false, SimFault::Late, 0 },
+        { "late:5@", false, SimFault::Late, 0 },
+        { "late@soon", false, SimFault::Late, 0 },
+        { "late:5@70000", false, SimFault::Late, 0 },
+        { "drip@5", false, SimFault::Drip, 0 },
+        { "jitter", true, SimFault::Jitter, -1, 150, 300 },
+        { "jitter:100-200", true, SimFault::Jitter, -1, 100, 200 },
+        { "jitter:200-100", false, SimFault::Jitter, 0 },
+        { "jitter:150", false, SimFault::Jitter, 0 },
+        { "jitter:150-300@5", false, SimFault::Jitter, 0 },
     };
     for (const FaultSpecCase &c : cases) {
         SCOPED_TRACE(c.spec);
@@ -53,6 +69,14 @@ TEST(SimFaultSpec, ParsesEveryKindAndRejectsTheRest)
         if (c.valid) {
             EXPECT_EQ(fault.kind, c.kind);
             EXPECT_EQ(fault.value, c.value);
+            EXPECT_EQ(fault.delayMs, c.delayMs);
+            EXPECT_EQ(fault.delayMaxMs, c.delayMaxMs);
+            // The spec text given back reads as the same fault.
+            SimFault again { SimFault::RefuseWrites };
+            EXPECT_TRUE(ParseFault(FaultSpec(fault), again, error)) << FaultSpec(fault).toStdString();
+            EXPECT_EQ(FaultSpec(again), FaultSpec(fault));
+            EXPECT_EQ(again.value, fault.value);
+            EXPECT_EQ(again.delayMaxMs, fault.delayMaxMs);
         } else {
             EXPECT_FALSE(error.isEmpty());
         }
@@ -183,7 +207,8 @@ TEST(SimProcess, HelpDocumentsTheFaultsAndBadOptionsFail)
     ASSERT_TRUE(help.waitForFinished(5000));
     const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
     for (const char *kind : { "nak-writes:N", "refuse-writes", "silent:ADDR", "bad-checksum:ADDR", "short-read",
-                              "drip", "silent-presence", "hangup:N", "--memory-out", "--pace" })
+                              "drip", "silent-presence", "hangup:N", "late[:N][@MS]", "jitter[:LO-HI]",
+                              "--memory-out", "--pace", "--seed" })
         EXPECT_TRUE(text.contains(QLatin1String(kind))) << kind;
 
     QProcess bad;

@@ -169,6 +169,63 @@ TEST_F(Transfer, FaultsOfTheUnit)
     }
 }
 
+// A reply 262 ms late, just past its wait, at a command in the middle of a
+// transfer: the next block must not take it, nor the retry's own reply. The
+// unit keeps a real line's pace, so the retry's reply comes after the next
+// block's command has gone out.
+TEST_F(Transfer, ALateReplyNeverLandsInAnotherBlock)
+{
+    SimOptions paced = WithMemory(Pattern());
+    paced.pace = true;
+    for (int late : { 1, 2, 9, 16 }) {
+        SCOPED_TRACE(late);
+        Start({ QStringLiteral("late:%1@262").arg(late) }, paced);
+        Image image {};
+        EXPECT_EQ(link.ReadImage(image), 0);
+        EXPECT_EQ(Slice(image, 0, 255), sim->Memory());
+        link.CloseLink();
+    }
+    for (int late : { 1, 2, 3 }) {
+        SCOPED_TRACE(late);
+        SimOptions blank = WithMemory(Image {});
+        blank.pace = true;
+        Start({ QStringLiteral("late:%1@262").arg(late) }, blank);
+        const Image image = Pattern();
+        EXPECT_EQ(link.WriteBlock(image, 0, 47), 0);
+        Image back {};
+        EXPECT_EQ(link.ReadBlock(back, 0, 47), 0);
+        EXPECT_EQ(Slice(back, 0, 47), Slice(image, 0, 47));
+        EXPECT_EQ(Slice(sim->Memory(), 0, 47), Slice(image, 0, 47));
+        link.CloseLink();
+    }
+}
+
+// Replies 150 to 300 ms after their command, so about a third of the tries
+// miss their 250 ms wait: the read may fail, but every block holds either
+// the unit's own bytes or is left as it was, never another block's bytes.
+TEST_F(Transfer, JitteryRepliesNeverGiveAWrongImage)
+{
+    for (quint32 seed : { 7u, 20u }) {
+        SCOPED_TRACE(seed);
+        SimOptions options = WithMemory(Pattern());
+        options.seed = seed;
+        Start({ QStringLiteral("jitter:150-300") }, options);
+        Image image;
+        image.fill(0xEE);
+        const int result = link.ReadImage(image);
+        int untouched = 0;
+        for (int block = 0; block < 256; block += 16) {
+            const QByteArray got = Slice(image, block, block + 15);
+            if (got == QByteArray(16, char(0xEE)))
+                ++untouched;
+            else
+                EXPECT_EQ(got, Slice(Pattern(), block, block + 15)) << "block " << block;
+        }
+        EXPECT_EQ(result == 0, untouched == 0);
+        link.CloseLink();
+    }
+}
+
 // The reply's six bytes come 200 ms apart, a second for the frame, four times
 // the read timeout. On the link's clock each byte takes its 200 ms however
 // busy the machine is, so only the wait's own rule decides whether it is taken.

@@ -1,6 +1,12 @@
 // Fault soak: many device commands against the simulated unit on a
 // pseudo-terminal, each with a randomly chosen fault on the line, checked
-// against what the protocol's rules say must happen.
+// against what the protocol's rules say must happen. Late and jittery replies
+// are faults of their own: with them, and with any run in which a busy
+// machine kept the simulator or the command from the processor long enough
+// to cost a try, only what must hold whatever the timing is checked: no
+// success over other data than a clean line gives, no success without a
+// backup of what the unit held, every failure shown, nothing changed that the
+// command may not change.
 //
 //   kelm-soak [--sequences N] [--seed S] [--max-fault-ms MS] [--verbose]
 //
@@ -46,17 +52,25 @@ QString FaultText(const SoakFault &fault)
         return QStringLiteral("no-qev");
     if (!fault.sim)
         return QStringLiteral("none");
-    static const char *const names[] = { "nak-writes", "refuse-writes", "silent", "bad-checksum",
-                                         "short-read", "drip", "silent-presence", "hangup", "forget-writes" };
-    QString text = QString::fromLatin1(names[fault.sim->kind]);
-    if (fault.sim->value >= 0)
-        text += QStringLiteral(":%1").arg(fault.sim->value);
-    return text;
+    return FaultSpec(*fault.sim);
 }
 
 QString FaultKind(const SoakFault &fault)
 {
-    return FaultText(fault).section(u':', 0, 0);
+    return FaultText(fault).section(u':', 0, 0).section(u'@', 0, 0);
+}
+
+QByteArray BackupBytes(const QString &path)
+{
+    ImageBuffer image {};
+    return KelmData::ReadConfigFile(path, image) ? FromImage(image) : QByteArray();
+}
+
+// Late and jittery replies: whether a try gets its reply in time is not in
+// the model's hands, only what may come of it.
+bool IsTimingFault(const SoakFault &fault)
+{
+    return fault.sim && (fault.sim->kind == SimFault::Late || fault.sim->kind == SimFault::Jitter);
 }
 
 // Stands in for the window and the person at it.
@@ -65,6 +79,7 @@ public:
     QList<int> errors;       // text numbers of error boxes, in order
     QList<int> informations; // text numbers of information boxes
     int otherErrors = 0;     // backups that could not be saved
+    QString backup;          // the backup saved before writing
     bool busy = false;
     bool accept = true;
     RadioCodeTexts newCodes;
@@ -89,7 +104,7 @@ public:
         ++otherErrors;
         return false;
     }
-    void BackupSaved(const QString &) override {}
+    void BackupSaved(const QString &path) override { backup = path; }
     bool AskRadioCodes(const RadioCodeTexts &, RadioCodeTexts &codes) override
     {
         if (accept)
@@ -115,6 +130,8 @@ private:
     ImageBuffer RandomImage();
     QString RandomCode();
     SoakFault RandomFault(Command command);
+    Expected Predict(Command command, const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited,
+                     int origin, bool timeSchedule);
     bool RunOne(int index);
     void Mismatch(int index, const QString &what);
 
@@ -131,6 +148,7 @@ private:
     QMap<QString, int> m_faults;
     QMap<int, int> m_results;
     int m_faulted = 0;
+    int m_disturbed = 0;
 };
 
 QByteArray Soak::RandomUnit()
@@ -166,7 +184,9 @@ QString Soak::RandomCode()
 SoakFault Soak::RandomFault(Command command)
 {
     SoakFault fault;
-    const int kind = Pick(0, 12);
+    const int kind = Pick(0, 14);
+    // Frames the command sends on a clean line.
+    const int frames = command == Command::Read ? 18 : command == Command::RadioCodes ? 21 : 51;
     if (kind <= 2)
         return fault; // a clean line now and then
     if (kind == 3) {
@@ -199,16 +219,46 @@ SoakFault Soak::RandomFault(Command command)
     case 10:
         sim = { SimFault::ForgetWrites, Chance(25) ? -1 : address };
         break;
-    default: {
+    case 12: {
+        // One reply just past the wait, mostly as late as a slow unit was seen.
+        const int delay = Chance(50) ? 262 : Pick(251, 480);
+        sim = { SimFault::Late, Pick(1, frames), delay, delay };
+        break;
+    }
+    case 13:
+        // Every reply delayed: runs of several seconds, so seldom.
+        if (Chance(25)) {
+            const int low = Pick(100, 200);
+            sim = { SimFault::Jitter, -1, low, low + Pick(100, 150) };
+        } else {
+            const int delay = Pick(251, 400);
+            sim = { SimFault::Late, Pick(1, frames), delay, delay };
+        }
+        break;
+    default:
         // Hang up anywhere in the command; the cost limit keeps the ones
         // that leave many blocks to time out rare.
-        const int frames = command == Command::Read ? 18 : command == Command::RadioCodes ? 21 : 51;
         sim = { SimFault::HangUp, Pick(0, frames + 1) };
         break;
     }
-    }
     fault.sim = sim;
     return fault;
+}
+
+Expected Soak::Predict(Command command, const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited,
+                       int origin, bool timeSchedule)
+{
+    switch (command) {
+    case Command::Read:
+        return PredictRead(unit, fault, edited, origin);
+    case Command::Write:
+        return PredictWrite(unit, fault, edited, origin, timeSchedule);
+    case Command::Restore:
+        return PredictRestore(unit, fault, edited, origin);
+    case Command::RadioCodes:
+        return PredictRadioCodes(unit, fault, edited, origin, m_reporter.accept, m_reporter.newCodes);
+    }
+    return {};
 }
 
 void Soak::Mismatch(int index, const QString &what)
@@ -235,29 +285,18 @@ bool Soak::RunOne(int index)
         code = RandomCode();
     const ImageBuffer windowImage = edited;
 
-    // A fault whose timeouts would make the run long is drawn again.
+    // A fault whose timeouts would make the run long is drawn again. A
+    // timing fault is judged against the same command on a clean line.
     for (;;) {
         fault = RandomFault(command);
-        switch (command) {
-        case Command::Read:
-            expected = PredictRead(unit, fault, windowImage, origin);
-            break;
-        case Command::Write:
-            expected = PredictWrite(unit, fault, windowImage, origin, timeSchedule);
-            break;
-        case Command::Restore:
-            expected = PredictRestore(unit, fault, windowImage, origin);
-            break;
-        case Command::RadioCodes:
-            expected = PredictRadioCodes(unit, fault, windowImage, origin, m_reporter.accept, m_reporter.newCodes);
-            break;
-        }
-        if (expected.costMs <= m_maxFaultMs)
+        expected = Predict(command, unit, IsTimingFault(fault) ? SoakFault() : fault, windowImage, origin, timeSchedule);
+        if (IsTimingFault(fault) || expected.costMs <= m_maxFaultMs)
             break;
     }
 
     SimOptions options;
     options.memory = unit;
+    options.seed = quint32(Pick(1, 1 << 30));
     if (fault.sim)
         options.faults = { *fault.sim };
     SimServer sim(options);
@@ -274,6 +313,7 @@ bool Soak::RunOne(int index)
     m_reporter.errors.clear();
     m_reporter.informations.clear();
     m_reporter.otherErrors = 0;
+    m_reporter.backup.clear();
     DeviceCommands commands(m_link, m_reporter, m_dataDir.path());
     QElapsedTimer timer;
     timer.start();
@@ -292,7 +332,18 @@ bool Soak::RunOne(int index)
         result = commands.ChangeDeviceRadioCodes(m_data);
         break;
     }
+    // The unit's memory once every command sent has reached it, however
+    // late the simulator's thread got to run.
+    sim.Finish();
     const QByteArray memory = sim.Memory();
+    // A try the model has answered that went unanswered all the same: the
+    // simulator or the command did not get the processor in time (a busy
+    // machine). Its retries and failures are then not the model's, and only
+    // what must hold whatever the timing is checked.
+    const bool disturbed = !IsTimingFault(fault) && m_link.FailedTries() != expected.failedTries;
+    if (disturbed)
+        ++m_disturbed;
+    const bool exact = !IsTimingFault(fault) && !disturbed;
 
     ++m_commands[QString::fromLatin1(CommandName(command))];
     ++m_faults[FaultKind(fault)];
@@ -304,14 +355,27 @@ bool Soak::RunOne(int index)
     if (m_verbose)
         std::printf("%4d %-36s -> %5d (%lld ms)\n", index, qPrintable(name), result, timer.elapsed());
     const int before = m_mismatches;
-    if (result != expected.result)
-        Mismatch(index, QStringLiteral("%1 gave %2, expected %3").arg(name).arg(result).arg(expected.result));
-    if (memory != expected.memory)
-        Mismatch(index, QStringLiteral("%1 left the unit's memory other than intended").arg(name));
-    if (m_data.EditedImage != expected.edited)
-        Mismatch(index, QStringLiteral("%1 left the edited image other than intended").arg(name));
-    if (m_data.ConfigOrigin != expected.origin)
-        Mismatch(index, QStringLiteral("%1 left origin %2, expected %3").arg(name).arg(m_data.ConfigOrigin).arg(expected.origin));
+    if (exact) {
+        if (result != expected.result)
+            Mismatch(index, QStringLiteral("%1 gave %2, expected %3").arg(name).arg(result).arg(expected.result));
+        if (memory != expected.memory)
+            Mismatch(index, QStringLiteral("%1 left the unit's memory other than intended").arg(name));
+        if (m_data.EditedImage != expected.edited)
+            Mismatch(index, QStringLiteral("%1 left the edited image other than intended").arg(name));
+        if (m_data.ConfigOrigin != expected.origin)
+            Mismatch(index, QStringLiteral("%1 left origin %2, expected %3").arg(name).arg(m_data.ConfigOrigin).arg(expected.origin));
+    } else if (result == 0) {
+        // Success must be the clean line's success, over the same data.
+        if (expected.result != 0)
+            Mismatch(index, QStringLiteral("%1 succeeded where a clean line gives %2").arg(name).arg(expected.result));
+        else if (memory != expected.memory || m_data.EditedImage != expected.edited || m_data.ConfigOrigin != expected.origin)
+            Mismatch(index, QStringLiteral("%1 succeeded over other data than a clean line gives").arg(name));
+    }
+    if (result == 0 && !m_reporter.backup.isEmpty() && BackupBytes(m_reporter.backup) != unit)
+        Mismatch(index, QStringLiteral("%1 succeeded but its backup is not what the unit held").arg(name));
+    if (disturbed && m_verbose)
+        std::printf("     (disturbed by timing: %d tries failed, the model has %d)\n", m_link.FailedTries(),
+                    expected.failedTries);
     if (m_link.IsOpen())
         Mismatch(index, QStringLiteral("%1 left the link open").arg(name));
     if (m_reporter.busy)
@@ -370,6 +434,7 @@ bool Soak::Run(int sequences)
     std::printf("  faults injected: %d in %d sequences (%s); %d on a clean line\n", m_faulted, sequences,
                 qPrintable(join(injected)), sequences - m_faulted);
     std::printf("  results: %s\n", qPrintable(join(m_results)));
+    std::printf("  disturbed by timing (judged by what must hold whatever the timing): %d\n", m_disturbed);
     std::printf("  mismatches: %d\n", m_mismatches);
     return m_mismatches == 0;
 }

@@ -13,6 +13,8 @@ constexpr int PresenceTimeoutMs = 350;
 // A try on a hung-up line also waits for its write to give up.
 constexpr int DeadLineTryMs = 350;
 constexpr int HeadLast = 13;
+// The quiet time the link waits for after a failed try, before its next command.
+constexpr int SettleMs = 250;
 
 const int RadioCodeAddresses[RadioCodeCount] = { 4, 6, 8, 10, 12 };
 
@@ -45,14 +47,20 @@ bool LineModel::Frame()
     return !(Is(SimFault::HangUp) && m_frames > m_fault.sim->value);
 }
 
+void LineModel::Failed(int waitMs)
+{
+    ++m_failedTries;
+    m_costMs += waitMs + SettleMs;
+}
+
 bool LineModel::Presence()
 {
     if (!Frame()) {
-        m_costMs += PresenceTimeoutMs + 100;
+        Failed(PresenceTimeoutMs + 100);
         return false;
     }
     if (Is(SimFault::SilentPresence)) {
-        m_costMs += PresenceTimeoutMs;
+        Failed(PresenceTimeoutMs);
         return false;
     }
     return true;
@@ -62,17 +70,19 @@ bool LineModel::ReadBlock(ImageBuffer &image, int address, int length)
 {
     for (int attempt = 0; attempt < Tries; ++attempt) {
         if (!Frame()) {
-            m_costMs += DeadLineTryMs;
+            Failed(DeadLineTryMs);
             continue;
         }
         if (IsAt(SimFault::SilentBlock, address) || IsAt(SimFault::ShortRead, address)) {
-            m_costMs += ReplyTimeoutMs;
+            Failed(ReplyTimeoutMs);
             continue;
         }
         if (Is(SimFault::Drip))
             m_costMs += (2 * length + 3) * (m_fault.sim->value + 1);
-        if (IsAt(SimFault::BadChecksum, address))
+        if (IsAt(SimFault::BadChecksum, address)) {
+            Failed(0);
             continue;
+        }
         for (int i = 0; i < length; ++i)
             image[address + i] = quint8(m_memory[address + i]);
         return true;
@@ -84,17 +94,17 @@ bool LineModel::WriteBlock(const ImageBuffer &image, int address, int length)
 {
     for (int attempt = 0; attempt < Tries; ++attempt) {
         if (!Frame()) {
-            m_costMs += DeadLineTryMs;
+            Failed(DeadLineTryMs);
             continue;
         }
         if (IsAt(SimFault::SilentBlock, address)) {
-            m_costMs += ReplyTimeoutMs;
+            Failed(ReplyTimeoutMs);
             continue;
         }
-        if (Is(SimFault::RefuseWrites))
+        if (Is(SimFault::RefuseWrites) || (Is(SimFault::NakWrites) && ++m_writeTries[address] <= m_fault.sim->value)) {
+            Failed(0);
             continue;
-        if (Is(SimFault::NakWrites) && ++m_writeTries[address] <= m_fault.sim->value)
-            continue;
+        }
         // Acknowledged all the same: only the verification can tell.
         if (IsAt(SimFault::ForgetWrites, address))
             return true;
@@ -136,6 +146,7 @@ Expected Finish(Expected e, const LineModel &line, int result)
     e.result = result;
     e.memory = line.Memory();
     e.costMs = line.CostMs();
+    e.failedTries = line.FailedTries();
     return e;
 }
 }

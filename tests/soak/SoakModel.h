@@ -33,9 +33,12 @@ public:
     QByteArray Memory() const { return m_memory; }
     // Roughly how long the line makes the command wait, in milliseconds.
     int CostMs() const { return m_costMs; }
+    // Tries that do not get their awaited reply.
+    int FailedTries() const { return m_failedTries; }
 
 private:
     bool Frame(); // false once the simulator has hung up
+    void Failed(int waitMs);
     bool ReadBlock(ImageBuffer &image, int address, int length);
     bool WriteBlock(const ImageBuffer &image, int address, int length);
     bool Is(SimFault::Kind kind) const { return m_fault.sim && m_fault.sim->kind == kind; }
@@ -45,6 +48,7 @@ private:
     SoakFault m_fault;
     int m_frames = 0;
     int m_costMs = 0;
+    int m_failedTries = 0;
     QHash<int, int> m_writeTries;
 };
 
@@ -58,6 +62,7 @@ struct Expected {
     ImageBuffer edited {};      // KelmData::EditedImage afterwards
     int origin = 0;             // KelmData::ConfigOrigin afterwards
     int costMs = 0;
+    int failedTries = 0;
 };
 
 // The device commands, step by step as the unit sees them. data* are the
