@@ -16,6 +16,8 @@ inline constexpr int WriteFailed = 9;      // the unit refused a write
 inline constexpr int VerifyFailed = 10;    // the read-back differs from what was written
 inline constexpr int NotSupported = 11;    // the unit's program is too old for the configuration
 inline constexpr int BackupFailed = 12;    // the backup before a write could not be saved
+inline constexpr int Interrupted = 14;     // SIGINT or SIGTERM ended a device command
+inline constexpr int OtherUnit = 15;       // restore: the backup is another unit's
 
 struct Meaning
 {
@@ -38,5 +40,7 @@ inline constexpr Meaning Meanings[] = {
     {VerifyFailed, "verification failed: the KELM holds other bytes than were written"},
     {NotSupported, "the KELM's program is too old for the configuration (time schedule)"},
     {BackupFailed, "the backup before a write could not be saved"},
+    {Interrupted, "interrupted (SIGINT, SIGTERM) after the block in flight; a write may be half done"},
+    {OtherUnit, "restore: the backup is of another unit (--other-unit writes it all the same)"},
 };
 }

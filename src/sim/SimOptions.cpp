@@ -40,6 +40,8 @@ constexpr FaultName FaultNames[] = {
     { "hangup", SimFault::HangUp, FaultName::Required, -1 },
     { "forget-writes", SimFault::ForgetWrites, FaultName::Optional, -1 },
     { "corrupt-after-write", SimFault::CorruptAfterWrite, FaultName::Required, -1 },
+    { "garble-read", SimFault::GarbleRead, FaultName::Required, -1 },
+    { "garble-read-once", SimFault::GarbleReadOnce, FaultName::Required, -1 },
 };
 
 const QString ImageOption = QStringLiteral("image");
@@ -151,7 +153,10 @@ QString FaultSyntaxHelp()
         "  hangup:N          hang up the line when command N+1 arrives\n"
         "  forget-writes[:ADDR] ACK writes but keep the old bytes (every block, or only at ADDR)\n"
         "  corrupt-after-write:ADDR  after every write, the byte at ADDR holds another value\n"
-        "                    (its bits inverted) than the writes left there");
+        "                    (its bits inverted) than the writes left there\n"
+        "  garble-read:ADDR  reads of the block starting at ADDR answer a wrong first byte\n"
+        "                    (another each time) in a frame with a valid checksum\n"
+        "  garble-read-once:ADDR  only the first read of the block at ADDR does");
 }
 
 void AddSimOptions(QCommandLineParser &parser)

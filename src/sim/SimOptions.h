@@ -19,6 +19,8 @@ struct SimFault {
         HangUp,         // "hangup:N": hang up after N commands
         ForgetWrites,   // "forget-writes[:ADDR]": ACK writes (of the block at ADDR) but keep the old bytes
         CorruptAfterWrite, // "corrupt-after-write:ADDR": after every write the byte at ADDR is not what it should be
+        GarbleRead,     // "garble-read:ADDR": reads of the block at ADDR answer a wrong first byte, another each time
+        GarbleReadOnce, // "garble-read-once:ADDR": only the first read of the block at ADDR does
     };
     Kind kind;
     int value = -1; // N, ADDR or MS; -1 where a kind takes none (any address)

@@ -59,6 +59,7 @@ private:
     Clock::time_point m_frameStart;
     int m_commandCount = 0;
     QHash<int, int> m_writeTries; // per block start address
+    QHash<int, int> m_reads;      // reads answered, per block start address
     // corrupt-after-write: the value the writes left at the address, before the fault.
     int m_intendedByte = -1;
 

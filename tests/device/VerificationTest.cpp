@@ -48,7 +48,7 @@ TEST_F(Verification, RestoreProvesTheSameBytes)
         SCOPED_TRACE(address);
         StartCorrupting(address);
         data.EditedImage = ShippedImage();
-        EXPECT_EQ(commands->RestoreToDevice(data), WriteVerifies(address) ? 0 : 11406);
+        EXPECT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0), WriteVerifies(address) ? 0 : 11406);
     }
 }
 

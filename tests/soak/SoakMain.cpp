@@ -275,6 +275,8 @@ bool Soak::RunOne(int index)
     m_reporter.informations.clear();
     m_reporter.otherErrors = 0;
     DeviceCommands commands(m_link, m_reporter, m_dataDir.path());
+    // The restored images are random, so their serial numbers are other units'.
+    commands.SetOtherUnitAllowed(true);
     QElapsedTimer timer;
     timer.start();
     int result = -1;
@@ -286,7 +288,7 @@ bool Soak::RunOne(int index)
         result = commands.WriteToDevice(m_data, timeSchedule);
         break;
     case Command::Restore:
-        result = commands.RestoreToDevice(m_data);
+        result = commands.RestoreToDevice(m_data, m_data.EditedImage[Addr::TimeScheduleEnabled] != 0);
         break;
     case Command::RadioCodes:
         result = commands.ChangeDeviceRadioCodes(m_data);
