@@ -3,6 +3,7 @@
 #include "FieldCompare.h"
 #include "KelmIni.h"
 #include "ServiceLog.h"
+#include "TestSupport.h"
 #include "TextTable.h"
 #include "WritePlan.h"
 
@@ -98,8 +99,9 @@ TEST_F(ProvenImage, AWholeImageReadWrongOnceIsReadAgainAndTheCommandGoesOn)
         StartUnit(before, {{SimFault::GarbleReadOnce, GarbledBlock}});
         EXPECT_EQ(Run(command), 0);
         EXPECT_FALSE(reporter.Numbers().contains(11434));
-        if (command == Command::Read)
+        if (command == Command::Read) {
             EXPECT_EQ(FromImage(data.EditedImage), before);
+        }
         if (command == Command::Write || command == Command::Codes) {
             ASSERT_EQ(Backups().size(), 1);
             EXPECT_EQ(TestSupport::ReadAll(dataDir.filePath(QStringLiteral("Backups/")) + Backups()[0]), before);
@@ -268,11 +270,12 @@ TEST_F(WriteRecord, AnInterruptionEndsTheCommandAfterTheBlockInFlightAndNamesThe
         const int expected = backups ? 11742 : 11743;
         EXPECT_EQ(write.WriteToDevice(data, false), expected);
         // Byte 0 went out as its own block; nothing after it.
-        EXPECT_EQ(QDir(dataDir.filePath(QStringLiteral("Backups"))).isEmpty(), !backups);
+        EXPECT_EQ(Backups().size(), 1); // the first round's
         EXPECT_EQ(DeviceFixture::Commands('W').size(), 1);
         ASSERT_EQ(watcher.Numbers(), QList<int>{expected});
-        if (backups)
+        if (backups) {
             EXPECT_EQ(watcher.shown[0].args, QStringList{QDir::toNativeSeparators(Records().front().backupPath)});
+        }
         EXPECT_FALSE(watcher.shown[0].text.contains(u'\n'));
         EXPECT_EQ(Records().front().result, expected);
         EXPECT_FALSE(link.IsOpen());
@@ -304,6 +307,8 @@ TEST_F(ProvenImage, TheComparisonShowsEveryByteTheWritePlanChanges)
     memory[Addr::DoorClosedAlarmType] = 3;
     memory[AddrVersion1::DoorClosedSendAlarm] = 0;
     memory[AddrVersion1::DoorClosedAlarmType] = 0;
+    memory[AddrVersion1::DoorOpenedSendAlarm] = memory[Addr::DoorOpenedSendAlarm];
+    memory[AddrVersion1::DoorOpenedAlarmType] = memory[Addr::DoorOpenedAlarmType];
     SealCrc(memory);
     // The unit's own configuration: every field alike, the copies not.
     const ImageBuffer ours = ToImage(memory);

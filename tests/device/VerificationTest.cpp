@@ -84,9 +84,9 @@ TEST(CommandTrace, EachCommandEndsWithItsResult)
         DeviceCommands commands(link, reporter, dir.path());
         KelmData data;
         EXPECT_EQ(commands.ReadFromDevice(data), 0);
-        EXPECT_EQ(commands.WriteToDevice(data, false), 11406);
         reporter.dialogAccepts = false;
         EXPECT_EQ(commands.ChangeDeviceRadioCodes(data), DeviceCommands::Aborted);
+        EXPECT_EQ(commands.WriteToDevice(data, false), 11406);
     }
     qunsetenv("KELM_TRACE");
     const QString text = QString::fromUtf8(TestSupport::ReadAll(path));

@@ -319,6 +319,7 @@ TEST_F(WriteToDeviceSteps, RestoreOfAScheduleToAnOlderUnitWritesNothing)
     SetVersion(unitMemory, 2, 6);
     StartUnit(unitMemory);
     data.EditedImage = WindowImage();
+    std::copy(unitMemory.begin() + Addr::FactoryAreaFirst, unitMemory.end(), data.EditedImage.begin() + Addr::FactoryAreaFirst);
     data.EditedImage[Addr::TimeScheduleEnabled] = 1;
     EXPECT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0), 11504);
     EXPECT_TRUE(Commands('W').isEmpty());
