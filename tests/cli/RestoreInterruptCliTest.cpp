@@ -127,15 +127,19 @@ TEST_F(RestoreCli, GivesTheVersionWarningsAndTheVerificationOfWrite)
 }
 
 // A real kelm process on the simulator's pseudo-terminal, stopped while it
-// writes. The block at 30 never answers, so the write dwells there long
-// enough for the signal to arrive while the unit is half written.
+// writes. Four blocks of the configuration never answer, so the write takes
+// seconds: the signal arrives while the unit is half written however slowly
+// this test gets to send it, and without it the write would end as refused.
 class InterruptedWrite : public CliTest
 {
 protected:
     void SetUp() override
     {
         CliTest::SetUp();
-        StartUnit(UnitMemory(), {QStringLiteral("--fault"), QStringLiteral("silent:30")});
+        QStringList silent;
+        for (const int block : {30, 62, 94, 126})
+            silent << QStringLiteral("--fault") << QStringLiteral("silent:%1").arg(block);
+        StartUnit(UnitMemory(), silent);
         QByteArray config = UnitMemory();
         SetByte(config, Addr::InputClosedSendAlarm, 1 - quint8(UnitMemory()[Addr::InputClosedSendAlarm]));
         SetByte(config, Addr::InPassageDelay, 55);
@@ -185,10 +189,11 @@ protected:
         ASSERT_EQ(backups.size(), 1);
         const QString line = Marked(TextTable::Format(11742, {backups[0]}));
         EXPECT_TRUE(run.err.contains(line + QLatin1Char('\n'))) << run.err.toStdString();
-        // Half written: the block before 30 holds the new byte, the later ones the old.
+        // Half written: the first block holds the new byte; the clock stamp,
+        // written last, is still the unit's.
         const QByteArray memory = MemoryOut();
         EXPECT_NE(memory[Addr::InputClosedSendAlarm], UnitMemory()[Addr::InputClosedSendAlarm]);
-        EXPECT_EQ(quint8(memory[Addr::InPassageDelay]), quint8(UnitMemory()[Addr::InPassageDelay]));
+        EXPECT_EQ(memory.mid(Addr::ClockStampFirst, 7), UnitMemory().mid(Addr::ClockStampFirst, 7));
         EXPECT_EQ(TestSupport::ReadAll(backups[0]), UnitMemory());
 
         const KelmRun history = Kelm({QStringLiteral("history"), QStringLiteral("--json")});

@@ -86,6 +86,10 @@ TEST_F(ProvenImageWindow, CompareWithAVersion1UnitShowsTheBytesTheWriteCopies)
     QByteArray memory = UnitMemory();
     memory[Addr::ProgramVersionMajor] = 1;
     memory[Addr::ProgramVersionMinor] = 5;
+    // Copies as the unit keeps them, but for the door-opened send-alarm flag.
+    memory[AddrVersion1::DoorClosedSendAlarm] = memory[Addr::DoorClosedSendAlarm];
+    memory[AddrVersion1::DoorClosedAlarmType] = memory[Addr::DoorClosedAlarmType];
+    memory[AddrVersion1::DoorOpenedAlarmType] = memory[Addr::DoorOpenedAlarmType];
     memory[Addr::DoorOpenedSendAlarm] = 1;
     memory[AddrVersion1::DoorOpenedSendAlarm] = 0;
     StartUnit(Sealed(memory));
