@@ -484,11 +484,11 @@ int KelmCli::DeviceStatus(int result, const KelmLink &link)
         return VerifyFailed;
     case 11504:
         return NotSupported;
-    case 11741:
-    case 11742:
-    case 11743:
+    case 11674:
+    case 11675:
+    case 11676:
         return Interrupted;
-    case 11744:
+    case 11677:
         return OtherUnit;
     default:
         return InvalidConfiguration;
@@ -541,7 +541,7 @@ int KelmCli::Write(QCommandLineParser &parser, bool restore)
         return status;
     // A backup is the unit's image as it was read: a wrong CRC means it is not.
     if (restore && !KelmData::CheckImageCrc(data.EditedImage)) {
-        m_output.Message(fileName + QStringLiteral(": ") + TextTable::Text(11746));
+        m_output.Message(fileName + QStringLiteral(": ") + TextTable::Text(11679));
         return InvalidConfiguration;
     }
     // Packed as the window packs it: every field's check, a new clock stamp

@@ -236,7 +236,7 @@ int DeviceCommands::WriteImage(KelmData &data, WritePlan::Mode mode, bool timeSc
         return Stop(11431);
     if (mode == WritePlan::Mode::Restore && !m_otherUnitAllowed
         && KelmData::SerialNumber(image) != KelmData::SerialNumber(unit))
-        return Stop(11744, {QString::number(KelmData::SerialNumber(image)), QString::number(KelmData::SerialNumber(unit))});
+        return Stop(11677, {QString::number(KelmData::SerialNumber(image)), QString::number(KelmData::SerialNumber(unit))});
 
     const WritePlan plan = WritePlan::Make(image, unit, mode, timeScheduleChecked);
     image = plan.image;
@@ -429,13 +429,13 @@ bool DeviceCommands::Interrupted() const
 int DeviceCommands::StopInterrupted()
 {
     Finish();
-    int text = 11741;
+    int text = 11674;
     QStringList args;
     if (m_writeBegun && !m_lastBackup.isEmpty()) {
-        text = 11742;
+        text = 11675;
         args = {QDir::toNativeSeparators(m_lastBackup)};
     } else if (m_writeBegun) {
-        text = 11743;
+        text = 11676;
     }
     m_reporter.StatusText(QString());
     m_reporter.Message(Kind::Error, text, args);
@@ -475,7 +475,7 @@ int DeviceCommands::SaveBackup(const ImageBuffer &image)
     QString reason;
     bool saved = false;
     if (!KelmData::CheckImageCrc(image)) {
-        reason = TextTable::Text(11745);
+        reason = TextTable::Text(11678);
     } else {
         // A folder that cannot be made shows in the write's own failure.
         QDir().mkpath(folder);

@@ -56,12 +56,12 @@ public:
     // Writes a saved image back (data.EditedImage, packed as for
     // WriteToDevice, with a new clock stamp): the same sequence, but the radio
     // codes come from the saved image and are written. A saved image of
-    // another unit (serial number) is refused with 11744 unless allowed.
+    // another unit (serial number) is refused with 11677 unless allowed.
     int RestoreToDevice(KelmData &data, bool timeScheduleChecked);
     void SetOtherUnitAllowed(bool allowed) { m_otherUnitAllowed = allowed; }
 
     // flag (set by a signal handler; nullptr for none) ends a command after
-    // the block in flight. It reports 11741, or 11742 / 11743 when the unit
+    // the block in flight. It reports 11674, or 11675 / 11676 when the unit
     // may be half written, and returns that number.
     void SetInterruption(const volatile std::sig_atomic_t *flag) { m_interruption = flag; }
 

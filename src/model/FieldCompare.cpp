@@ -60,7 +60,7 @@ std::vector<FieldDifference> Differences(const ImageBuffer &ours, const ImageBuf
         if (!plan.Writes(address) || RenewedByWrite(address) || ShownByAField(address)
             || plan.image[address] == unit[address])
             continue;
-        differences.push_back({nullptr, TextTable::Format(11747, {QString::number(address)}),
+        differences.push_back({nullptr, TextTable::Format(11700, {QString::number(address)}),
                                KelmData::ByteToHexText(plan.image[address]), KelmData::ByteToHexText(unit[address]),
                                false});
     }

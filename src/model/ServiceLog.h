@@ -17,7 +17,7 @@ struct ServiceRecord
 {
     // The result of a record logged before its command wrote to the unit;
     // it stays so when the command never ended (killed, power lost).
-    static constexpr int InProgress = 11740;
+    static constexpr int InProgress = 11673;
 
     qint64 id = 0;
     QDateTime time;          // when the command ended; kept in UTC and as the PC's local time

@@ -83,9 +83,9 @@ TEST_F(RestoreCli, RefusesWhatWriteWouldRefuseAndABackupOfAnotherUnit)
         int text;
     };
     const Case cases[] = {
-        {"CRC", wrongCrc, 4, 11746},
+        {"CRC", wrongCrc, 4, 11679},
         {"door-mat sensor 77", doorMat77, 4, 11419},
-        {"another unit", otherUnit, 15, 11744},
+        {"another unit", otherUnit, 15, 11677},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,7 +187,7 @@ protected:
         EXPECT_EQ(run.status, 14) << run.err.toStdString();
         const QStringList backups = Backups();
         ASSERT_EQ(backups.size(), 1);
-        const QString line = Marked(TextTable::Format(11742, {backups[0]}));
+        const QString line = Marked(TextTable::Format(11675, {backups[0]}));
         EXPECT_TRUE(run.err.contains(line + QLatin1Char('\n'))) << run.err.toStdString();
         // Half written: the first block holds the new byte; the clock stamp,
         // written last, is still the unit's.
@@ -199,7 +199,7 @@ protected:
         const KelmRun history = Kelm({QStringLiteral("history"), QStringLiteral("--json")});
         const QJsonObject record = NewestRecord(history.out);
         EXPECT_EQ(record.value(QStringLiteral("command")).toString(), QStringLiteral("write"));
-        EXPECT_EQ(record.value(QStringLiteral("result")).toInt(), 11742);
+        EXPECT_EQ(record.value(QStringLiteral("result")).toInt(), 11675);
         EXPECT_EQ(record.value(QStringLiteral("backupPath")).toString(), backups[0]);
     }
 
@@ -223,10 +223,10 @@ TEST_F(InterruptedWrite, AWriteKilledOutrightLeavesItsRecordInProgress)
     const KelmRun history = Kelm({QStringLiteral("history"), QStringLiteral("--json")});
     const QJsonObject record = NewestRecord(history.out);
     EXPECT_EQ(record.value(QStringLiteral("command")).toString(), QStringLiteral("write"));
-    EXPECT_EQ(record.value(QStringLiteral("result")).toInt(), 11740);
+    EXPECT_EQ(record.value(QStringLiteral("result")).toInt(), 11673);
     EXPECT_EQ(record.value(QStringLiteral("crcBefore")).toInt(), quint8(UnitMemory()[Addr::Crc]));
     const KelmRun lines = Kelm({QStringLiteral("history")});
-    EXPECT_TRUE(lines.out.section(u'\n', 0, 0).contains(QStringLiteral("\twrite\t11740\t"))) << lines.out.toStdString();
+    EXPECT_TRUE(lines.out.section(u'\n', 0, 0).contains(QStringLiteral("\twrite\t11673\t"))) << lines.out.toStdString();
 }
 
 // --no-backup reads the CRC byte with the first bytes, so the log knows it.
@@ -255,13 +255,13 @@ TEST_F(RestoreCli, DiffWithAVersion1UnitListsTheBytesTheWriteCopies)
     StartUnit(unit);
     const QString file = WriteFile(QStringLiteral("own.Kelm"), unit);
     const KelmRun before = Kelm(QStringList{QStringLiteral("diff"), file, QStringLiteral("--unit")} + Port());
-    EXPECT_TRUE(before.out.split(u'\n').contains(TextTable::Format(11747, {QStringLiteral("16")}) + QStringLiteral(": 01 -> 00")))
+    EXPECT_TRUE(before.out.split(u'\n').contains(TextTable::Format(11700, {QStringLiteral("16")}) + QStringLiteral(": 01 -> 00")))
         << before.out.toStdString();
     EXPECT_EQ(before.status, 1);
     ASSERT_EQ(Kelm(QStringList{QStringLiteral("write"), file} + Port()).status, 0);
     EXPECT_EQ(MemoryOut()[AddrVersion1::DoorClosedSendAlarm], char(1));
     const KelmRun after = Kelm(QStringList{QStringLiteral("diff"), file, QStringLiteral("--unit")} + Port());
-    EXPECT_FALSE(after.out.contains(TextTable::Format(11747, {QStringLiteral("16")}))) << after.out.toStdString();
+    EXPECT_FALSE(after.out.contains(TextTable::Format(11700, {QStringLiteral("16")}))) << after.out.toStdString();
 }
 
 } // namespace

@@ -157,7 +157,7 @@ TEST_F(ProvenImage, AUnitWhoseOwnCrcIsWrong)
         StartUnit(UnitWithWrongCrc());
         EXPECT_EQ(Run(Command::Write), yes ? 0 : DeviceCommands::BackupFailed);
         ASSERT_EQ(reporter.backupQuestions.size(), 1);
-        EXPECT_TRUE(reporter.backupQuestions[0].endsWith(TextTable::Text(11745)));
+        EXPECT_TRUE(reporter.backupQuestions[0].endsWith(TextTable::Text(11678)));
         EXPECT_TRUE(Backups().isEmpty());
         EXPECT_EQ(Commands('W').isEmpty(), !yes);
         EXPECT_EQ(KelmData::CheckImageCrc(ToImage(UnitNow())), yes);
@@ -267,7 +267,7 @@ TEST_F(WriteRecord, AnInterruptionEndsTheCommandAfterTheBlockInFlightAndNamesThe
         write.SetInterruption(&flag);
         data.EditedImage = ToImage(before);
         data.EditedImage[Addr::InPassageDelay] = 44;
-        const int expected = backups ? 11742 : 11743;
+        const int expected = backups ? 11675 : 11676;
         EXPECT_EQ(write.WriteToDevice(data, false), expected);
         // Byte 0 went out as its own block; nothing after it.
         EXPECT_EQ(Backups().size(), 1); // the first round's
@@ -290,11 +290,11 @@ TEST_F(WriteRecord, AnInterruptionBeforeAnyWriteSaysNothingWasWritten)
     DeviceCommands write = Commands(true);
     write.SetInterruption(&flag);
     data.EditedImage = ToImage(before);
-    EXPECT_EQ(write.WriteToDevice(data, false), 11741);
+    EXPECT_EQ(write.WriteToDevice(data, false), 11674);
     EXPECT_TRUE(DeviceFixture::Commands('W').isEmpty());
     EXPECT_EQ(UnitNow(), before);
-    EXPECT_EQ(watcher.Numbers(), QList<int>{11741});
-    EXPECT_EQ(Records().front().result, 11741);
+    EXPECT_EQ(watcher.Numbers(), QList<int>{11674});
+    EXPECT_EQ(Records().front().result, 11674);
 }
 
 // The comparison sees exactly what a write changes: on a version-1.x unit the
@@ -319,8 +319,8 @@ TEST_F(ProvenImage, TheComparisonShowsEveryByteTheWritePlanChanges)
         labels << difference.label + QStringLiteral(": ") + difference.ours + QStringLiteral(" -> ") + difference.unit;
         EXPECT_FALSE(difference.notWritten);
     }
-    EXPECT_EQ(labels, (QStringList{TextTable::Format(11747, {QStringLiteral("16")}) + QStringLiteral(": 01 -> 00"),
-                                   TextTable::Format(11747, {QStringLiteral("32")}) + QStringLiteral(": 03 -> 00")}));
+    EXPECT_EQ(labels, (QStringList{TextTable::Format(11700, {QStringLiteral("16")}) + QStringLiteral(": 01 -> 00"),
+                                   TextTable::Format(11700, {QStringLiteral("32")}) + QStringLiteral(": 03 -> 00")}));
 
     // The write sends exactly the planned image, and afterwards nothing differs.
     StartUnit(memory);

@@ -114,7 +114,7 @@ TEST_F(ProvenImageWindow, CompareWithAVersion1UnitShowsTheBytesTheWriteCopies)
     });
     timer->start();
     window->mnuComCompareWithDeviceClick();
-    EXPECT_EQ(rows, (QList<QStringList>{{TextTable::Format(11747, {QStringLiteral("17")}), QStringLiteral("01"),
+    EXPECT_EQ(rows, (QList<QStringList>{{TextTable::Format(11700, {QStringLiteral("17")}), QStringLiteral("01"),
                                          QStringLiteral("00"), QString()}}));
 }
 
