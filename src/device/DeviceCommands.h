@@ -49,8 +49,11 @@ public:
     int ReadFromDevice(KelmData &data);
 
     // Writes data.EditedImage, already packed from the window with origin 4,
-    // merging in the unit's own bytes. timeScheduleChecked: the window's
-    // time-schedule check box.
+    // as WritePlan lays it out for the unit. timeScheduleChecked: the window's
+    // time-schedule check box. The backup is a proven image of the unit: one
+    // read wrong twice stops the write with 11434 (11431) before anything is
+    // written; a unit whose own CRC is wrong gets the question of a backup
+    // that cannot be saved.
     int WriteToDevice(KelmData &data, bool timeScheduleChecked);
 
     // Writes a saved image back (data.EditedImage, packed as for
@@ -72,7 +75,8 @@ public:
     int ReadForComparison(ImageBuffer &unit);
 
     // Changes the unit's five radio codes in the unit's own image; of data,
-    // only ReadBackImage (bytes 0..13) is used, for the verification.
+    // only ReadBackImage (bytes 0..13) is used, for the verification. The new
+    // CRC is worked out only over a proven image: else 11434, nothing written.
     int ChangeDeviceRadioCodes(KelmData &data);
 
     // The folder that backups go to.
