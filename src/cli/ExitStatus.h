@@ -17,6 +17,8 @@ inline constexpr int VerifyFailed = 10;    // the read-back differs from what wa
 inline constexpr int NotSupported = 11;    // the unit's program is too old for the configuration
 inline constexpr int BackupFailed = 12;    // the backup before a write could not be saved
 inline constexpr int OutputFailed = 13;    // standard output could not be written
+inline constexpr int Interrupted = 14;     // SIGINT or SIGTERM ended a device command
+inline constexpr int OtherUnit = 15;       // restore: the backup is another unit's
 
 struct Meaning
 {
@@ -40,5 +42,7 @@ inline constexpr Meaning Meanings[] = {
     {NotSupported, "the KELM's program is too old for the configuration (time schedule)"},
     {BackupFailed, "the backup before a write could not be saved"},
     {OutputFailed, "standard output could not be written (a full disk, a closed pipe)"},
+    {Interrupted, "interrupted (SIGINT, SIGTERM) after the block in flight; a write may be half done"},
+    {OtherUnit, "restore: the backup is of another unit (--other-unit writes it all the same)"},
 };
 }

@@ -8,6 +8,7 @@
 #include "DeviceCommands.h"
 #include "DstRule.h"
 #include "ExitStatus.h"
+#include "Interruption.h"
 #include "KelmData.h"
 #include "KelmLink.h"
 #include "LinkTrace.h"
@@ -45,6 +46,7 @@ const QString YearOption = QStringLiteral("year");
 const QString UnitOption = QStringLiteral("unit");
 const QString SerialOption = QStringLiteral("serial");
 const QString NoBackupOption = QStringLiteral("no-backup");
+const QString OtherUnitOption = QStringLiteral("other-unit");
 const QString HelpOption = QStringLiteral("help");
 const QString VersionOption = QStringLiteral("version");
 const QString QuietOption = QStringLiteral("quiet");
@@ -60,7 +62,7 @@ constexpr int RadioCodeLabels[RadioCodeCount] = {11102, 11103, 11104, 11105, 112
 
 // Every command reads files or the value lists, so any of them can end with
 // a usage error or a file that cannot be read.
-const QList<int> DeviceStatuses = {NoQev, PortDenied, NoUnit, WrongProductType};
+const QList<int> DeviceStatuses = {NoQev, PortDenied, NoUnit, WrongProductType, Interrupted};
 const QList<int> WriteStatuses = {WriteFailed, VerifyFailed, BackupFailed};
 
 QString ExitStatusHelp(const QList<int> &statuses)
@@ -83,8 +85,9 @@ static const Command Commands[] = {
      QList<int>{Ok, Usage, FileError, InvalidConfiguration, OutputFailed} + DeviceStatuses},
     {"write", "FILE", "Write To Device: the file's configuration into the unit, verified.", 1, 1, true,
      QList<int>{Ok, Usage, FileError, InvalidConfiguration} + DeviceStatuses + WriteStatuses + QList<int>{NotSupported}},
-    {"restore", "FILE", "Write a backup back into the unit, radio codes and clock included.", 1, 1, true,
-     QList<int>{Ok, Usage, FileError} + DeviceStatuses + WriteStatuses + QList<int>{NotSupported}},
+    {"restore", "FILE", "Write a backup back into the unit as write would, its radio codes included.", 1, 1, true,
+     QList<int>{Ok, Usage, FileError, InvalidConfiguration} + DeviceStatuses + WriteStatuses
+         + QList<int>{NotSupported, OtherUnit}},
     // --set takes the first code as its value and the other four as arguments.
     {"codes", "", "Show the unit's five radio codes, or change them (--set).", 0, RadioCodeCount - 1, true,
      QList<int>{Ok, Usage, FileError, OutputFailed} + DeviceStatuses + WriteStatuses},
@@ -132,12 +135,15 @@ QString KelmCli::HelpText()
                          "                        writes it to a file).\n"
                          "  --no-backup           write, restore, codes --set: write without first saving\n"
                          "                        the unit's configuration as a backup.\n"
+                         "  --other-unit          restore: write a backup of another unit (serial number).\n"
                          "\n"
                          "Before every write the unit's whole configuration is saved in Backups/ of the\n"
                          "data folder (~/.local/share/VORN/KELM Programmer (SE)/Backups). A backup that\n"
                          "cannot be saved stops the write (exit 12) unless --no-backup is given. Every\n"
                          "device command, from kelm or the window, adds a record to the service log\n"
-                         "History.sqlite in the same folder (kelm history).\n"
+                         "History.sqlite in the same folder (kelm history). Ctrl+C (SIGINT) or SIGTERM\n"
+                         "ends a device command after the block in flight, names the backup to restore\n"
+                         "when the unit may be half written, and exits 14.\n"
                          "\n"
                          "Environment:\n"
                          "  KELM_PORT             The QEV's serial device, when --port is not given.\n"
@@ -294,6 +300,9 @@ bool KelmCli::ParseArguments(const Command &command, QCommandLineParser &parser,
     if (name == QLatin1String("write") || name == QLatin1String("restore") || name == QLatin1String("codes"))
         parser.addOption({NoBackupOption, QStringLiteral("Write without first saving the unit's configuration in Backups/ "
                                                          "(without it, a backup that cannot be saved stops the write: exit 12).")});
+    if (name == QLatin1String("restore"))
+        parser.addOption({OtherUnitOption, QStringLiteral("Write the backup even when it is of another unit (serial number) "
+                                                          "than the one connected.")});
     if (name == QLatin1String("dst"))
         parser.addOption({YearOption, QStringLiteral("The first of the sixteen years (default: this year)."),
                           QStringLiteral("Y")});
@@ -545,6 +554,12 @@ int KelmCli::DeviceStatus(int result, const KelmLink &link)
         return VerifyFailed;
     case 11504:
         return NotSupported;
+    case 11674:
+    case 11675:
+    case 11676:
+        return Interrupted;
+    case 11677:
+        return OtherUnit;
     default:
         return InvalidConfiguration;
     }
@@ -572,6 +587,8 @@ int KelmCli::Read(QCommandLineParser &parser)
     ConsoleReporter reporter(m_output, Lists(), link);
     DeviceCommands commands(link, reporter, DataDirectory());
     UseServiceLog(commands, output);
+    const InterruptionCatcher interruption;
+    commands.SetInterruption(interruption.Flag());
     KelmData data;
     const int result = commands.ReadFromDevice(data);
     ReportServiceLog(commands);
@@ -598,20 +615,25 @@ int KelmCli::Write(QCommandLineParser &parser, bool restore)
     KelmData data;
     if (const int status = LoadFile(fileName, data.EditedImage))
         return status;
-    if (!restore) {
-        // A value the window refuses is named as the window names it on opening the file.
-        const ConfigListing listing = ConfigListingText::List(data.EditedImage, Lists(), QLocale(), OriginOpened);
-        const QStringList problems = ConfigListingText::FieldProblems(listing);
-        for (const QString &problem : problems)
-            m_output.Message(problem);
-        if (!problems.isEmpty())
-            return InvalidConfiguration;
-        QString fieldName;
-        QString content;
-        if (ConfigCheck::PackForUnit(data.EditedImage, Lists(), QDateTime::currentDateTime(), fieldName, content) >= 0) {
-            m_output.Message(TextTable::Format(11419, {fieldName, content}));
-            return InvalidConfiguration;
-        }
+    // A backup is the unit's image as it was read: a wrong CRC means it is not.
+    if (restore && !KelmData::CheckImageCrc(data.EditedImage)) {
+        m_output.Message(fileName + QStringLiteral(": ") + TextTable::Text(11679));
+        return InvalidConfiguration;
+    }
+    // A value the window refuses is named as the window names it on opening the file.
+    const ConfigListing listing = ConfigListingText::List(data.EditedImage, Lists(), QLocale(), OriginOpened);
+    const QStringList problems = ConfigListingText::FieldProblems(listing);
+    for (const QString &problem : problems)
+        m_output.Message(problem);
+    if (!problems.isEmpty())
+        return InvalidConfiguration;
+    // Packed as the window packs it: every field's check, a new clock stamp
+    // and summer-time tables.
+    QString fieldName;
+    QString content;
+    if (ConfigCheck::PackForUnit(data.EditedImage, Lists(), QDateTime::currentDateTime(), fieldName, content) >= 0) {
+        m_output.Message(TextTable::Format(11419, {fieldName, content}));
+        return InvalidConfiguration;
     }
     KelmLink link;
     PrepareLink(link, parser);
@@ -619,9 +641,12 @@ int KelmCli::Write(QCommandLineParser &parser, bool restore)
     DeviceCommands commands(link, reporter, DataDirectory());
     UseServiceLog(commands, QFileInfo(fileName).absoluteFilePath());
     SetBackups(commands, parser);
+    commands.SetOtherUnitAllowed(restore && parser.isSet(OtherUnitOption));
+    const InterruptionCatcher interruption;
+    commands.SetInterruption(interruption.Flag());
     data.ConfigOrigin = OriginWrittenToUnit;
-    const int result = restore ? commands.RestoreToDevice(data)
-                               : commands.WriteToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] == 1);
+    const bool timeSchedule = data.EditedImage[Addr::TimeScheduleEnabled] == 1;
+    const int result = restore ? commands.RestoreToDevice(data, timeSchedule) : commands.WriteToDevice(data, timeSchedule);
     ReportServiceLog(commands);
     // The note on the unit's clock stood in for the success text; a script's
     // log still ends as after every other write.
@@ -657,6 +682,8 @@ int KelmCli::Codes(QCommandLineParser &parser)
     SetBackups(commands, parser);
     // The QEV and the unit are named as read and write name them.
     commands.SetNameConnectFailures(true);
+    const InterruptionCatcher interruption;
+    commands.SetInterruption(interruption.Flag());
     KelmData data;
     const int result = commands.ChangeDeviceRadioCodes(data);
     ReportServiceLog(commands);

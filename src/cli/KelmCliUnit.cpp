@@ -5,6 +5,7 @@
 #include "DeviceCommands.h"
 #include "ExitStatus.h"
 #include "FieldCompare.h"
+#include "Interruption.h"
 #include "KelmLink.h"
 #include "ServiceLog.h"
 #include "TextTable.h"
@@ -87,6 +88,8 @@ int KelmCli::DiffWithUnit(QCommandLineParser &parser)
     ConsoleReporter reporter(m_output, Lists(), link);
     DeviceCommands commands(link, reporter, DataDirectory());
     UseServiceLog(commands, fileName);
+    const InterruptionCatcher interruption;
+    commands.SetInterruption(interruption.Flag());
     ImageBuffer unit{};
     const int result = commands.ReadForComparison(unit);
     ReportServiceLog(commands);

@@ -3,6 +3,7 @@
 #include "ConfigFile.h"
 #include "KelmLink.h"
 #include "TextTable.h"
+#include "WritePlan.h"
 
 #include <QDir>
 
@@ -18,7 +19,6 @@ constexpr int RadioCodeAddresses[RadioCodeCount] = {
 
 // The bytes before the configuration proper: equipment type and radio codes.
 constexpr int HeadLast = 13;
-constexpr int ConfigurationFirst = 14;
 
 void CopyRange(const ImageBuffer &from, ImageBuffer &to, int first, int last)
 {
@@ -64,6 +64,8 @@ int DeviceCommands::Connect(int statusText)
 
 int DeviceCommands::Fail(int textNumber)
 {
+    if (Interrupted())
+        return StopInterrupted();
     Finish();
     m_reporter.StatusText(TextTable::Text(textNumber));
     m_reporter.Message(Kind::Error, textNumber);
@@ -83,6 +85,8 @@ int DeviceCommands::ReadRange(ImageBuffer &image, int first, int last)
 {
     int result = KelmLink::Success;
     for (int address = first; address <= last; address += KelmLink::BlockSize) {
+        if (Interrupted())
+            return KelmLink::ReadFailed;
         const int blockLast = std::min(last, address + KelmLink::BlockSize - 1);
         if (m_link.ReadBlock(std::span<quint8>(image.data(), ImageSize), address, blockLast) != KelmLink::Success)
             result = KelmLink::ReadFailed;
@@ -95,6 +99,10 @@ int DeviceCommands::WriteRange(const ImageBuffer &image, int first, int last)
 {
     int result = KelmLink::Success;
     for (int address = first; address <= last; address += KelmLink::BlockSize) {
+        if (Interrupted())
+            return KelmLink::WriteFailed;
+        if (!m_writeBegun)
+            BeginWriting();
         const int blockLast = std::min(last, address + KelmLink::BlockSize - 1);
         if (m_link.WriteBlock(std::span<const quint8>(image.data(), ImageSize), address, blockLast)
             != KelmLink::Success)
@@ -134,21 +142,19 @@ int DeviceCommands::RunReadFromDevice(KelmData &data)
     if (ReadRange(data.ReadBackImage, Addr::FactoryAreaFirst, Addr::FactoryAreaLast) != KelmLink::Success)
         return Fail(11408);
     SeenFactory(data.ReadBackImage);
-    if (ReadRange(data.ReadBackImage, 0, ImageSize - 1) != KelmLink::Success)
+    const ImageProof proof = ReadProvenImage(data.ReadBackImage);
+    if (proof == ImageProof::ReadFailed)
         return Fail(11306);
     m_record.crcBefore = m_record.crcAfter = data.ReadBackImage[Addr::Crc];
     m_reporter.Progress(0, 0);
     m_reporter.BusyCursor(false);
 
-    if (!KelmData::HasKelmProductType(data.ReadBackImage)) {
-        Finish();
-        m_reporter.StatusText(QString());
-        m_reporter.Message(Kind::Error, 11431);
-        return 11431;
-    }
+    if (proof == ImageProof::WrongType)
+        return Stop(11431);
 
+    // An image that could not be proven is shown all the same, but never as a good one.
     int result = 0;
-    if (!KelmData::CheckImageCrc(data.ReadBackImage)) {
+    if (proof != ImageProof::Proven) {
         m_reporter.StatusText(QString());
         m_reporter.Message(Kind::Error, 11434);
         result = 11434;
@@ -179,17 +185,15 @@ int DeviceCommands::ReadUnitForComparison(ImageBuffer &unit)
     if (ReadRange(unit, Addr::FactoryAreaFirst, Addr::FactoryAreaLast) != KelmLink::Success)
         return Fail(11408);
     SeenFactory(unit);
-    if (ReadRange(unit, 0, ImageSize - 1) != KelmLink::Success)
+    const ImageProof proof = ReadProvenImage(unit);
+    if (proof == ImageProof::ReadFailed)
         return Fail(11306);
     m_record.crcBefore = m_record.crcAfter = unit[Addr::Crc];
+    if (proof == ImageProof::WrongType)
+        return Stop(11431);
     Finish();
-    if (!KelmData::HasKelmProductType(unit)) {
-        m_reporter.StatusText(QString());
-        m_reporter.Message(Kind::Error, 11431);
-        return 11431;
-    }
     m_reporter.StatusText(QString());
-    if (!KelmData::CheckImageCrc(unit)) {
+    if (proof != ImageProof::Proven) {
         m_reporter.Message(Kind::Error, 11434);
         return 11434;
     }
@@ -199,17 +203,16 @@ int DeviceCommands::ReadUnitForComparison(ImageBuffer &unit)
 int DeviceCommands::WriteToDevice(KelmData &data, bool timeScheduleChecked)
 {
     BeginRecord("write");
-    return Logged(Traced("Write To Device", WriteImage(data, WriteMode::Configure, timeScheduleChecked)));
+    return Logged(Traced("Write To Device", WriteImage(data, WritePlan::Mode::Configure, timeScheduleChecked)));
 }
 
-int DeviceCommands::RestoreToDevice(KelmData &data)
+int DeviceCommands::RestoreToDevice(KelmData &data, bool timeScheduleChecked)
 {
     BeginRecord("restore");
-    return Logged(Traced("Restore To Device",
-                         WriteImage(data, WriteMode::Restore, data.EditedImage[Addr::TimeScheduleEnabled] != 0)));
+    return Logged(Traced("Restore To Device", WriteImage(data, WritePlan::Mode::Restore, timeScheduleChecked)));
 }
 
-int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeScheduleChecked)
+int DeviceCommands::WriteImage(KelmData &data, WritePlan::Mode mode, bool timeScheduleChecked)
 {
     ImageBuffer &image = data.EditedImage;
     ImageBuffer &unit = data.ReadBackImage;
@@ -217,69 +220,45 @@ int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeSchedule
     if (const int failed = Connect(11401))
         return failed;
 
-    BeginProgress(BlockCount(0, HeadLast) + BlockCount(Addr::FactoryAreaFirst, Addr::FactoryAreaLast));
+    // Without a backup nothing reads the unit's CRC byte: it is read with the
+    // first bytes, so the log still knows what the unit held.
+    const bool crcByItself = !m_backups;
+    BeginProgress(BlockCount(0, HeadLast) + BlockCount(Addr::FactoryAreaFirst, Addr::FactoryAreaLast)
+                  + (crcByItself ? 1 : 0));
     if (ReadRange(unit, 0, HeadLast) != KelmLink::Success
-        || ReadRange(unit, Addr::FactoryAreaFirst, Addr::FactoryAreaLast) != KelmLink::Success)
+        || ReadRange(unit, Addr::FactoryAreaFirst, Addr::FactoryAreaLast) != KelmLink::Success
+        || (crcByItself && ReadRange(unit, Addr::Crc, Addr::Crc) != KelmLink::Success))
         return Fail(11408);
     SeenFactory(unit);
-    if (!KelmData::HasKelmProductType(unit)) {
-        Finish();
-        m_reporter.StatusText(QString());
-        m_reporter.Message(Kind::Error, 11431);
-        return 11431;
-    }
+    if (crcByItself)
+        m_record.crcBefore = unit[Addr::Crc];
+    if (!KelmData::HasKelmProductType(unit))
+        return Stop(11431);
+    if (mode == WritePlan::Mode::Restore && !m_otherUnitAllowed
+        && KelmData::SerialNumber(image) != KelmData::SerialNumber(unit))
+        return Stop(11677, {QString::number(KelmData::SerialNumber(image)), QString::number(KelmData::SerialNumber(unit))});
 
-    CopyRange(unit, image, Addr::FactoryAreaFirst, Addr::FactoryAreaLast);
-    const bool version1 = KelmData::IsVersion1(unit);
-    const int version = KelmData::ProgramVersionNumber(unit);
-    if (mode == WriteMode::Configure) {
-        if (version1) {
-            CopyRange(unit, image, 0, HeadLast);
-            image[AddrVersion1::DoorClosedSendAlarm] = image[Addr::DoorClosedSendAlarm];
-            image[AddrVersion1::DoorOpenedSendAlarm] = image[Addr::DoorOpenedSendAlarm];
-            image[AddrVersion1::DoorClosedAlarmType] = image[Addr::DoorClosedAlarmType];
-            image[AddrVersion1::DoorOpenedAlarmType] = image[Addr::DoorOpenedAlarmType];
-            if (image[Addr::AutoResetTime] != 0 || image[Addr::AutoResetTime + 1] != 0)
-                m_reporter.Message(Kind::Warning, 11501);
-            if (image[Addr::PeekFunctionEnabled] != 0)
-                m_reporter.Message(Kind::Warning, 11502);
-            if (image[Addr::IgnorePowerSwitch] != 0)
-                m_reporter.Message(Kind::Warning, 11503);
-        } else if (version < VersionEquipmentType) {
-            // Byte 0 is not written to this unit, so the image must carry the
-            // unit's own: the CRC covers it and the verification compares it.
-            CopyRange(unit, image, 0, HeadLast);
-        } else {
-            CopyRange(unit, image, 1, HeadLast);
-        }
-    }
+    const WritePlan plan = WritePlan::Make(image, unit, mode, timeScheduleChecked);
+    image = plan.image;
+    for (const int warning : plan.warnings)
+        m_reporter.Message(Kind::Warning, warning);
+    if (plan.refusal != 0)
+        return Fail(plan.refusal);
 
-    const bool clockNote = version >= VersionTimeSchedule && timeScheduleChecked;
-    if (version < VersionTimeSchedule && timeScheduleChecked)
-        return Fail(11504);
-
-    // A restore puts the saved radio codes back as well; a write leaves the
-    // unit's own and sends byte 0 only to units that take it.
-    int headFirst = -1;
-    if (mode == WriteMode::Restore)
-        headFirst = 0;
-    else if (version >= VersionEquipmentType)
-        headFirst = Addr::EquipmentType;
-    const int headLast = mode == WriteMode::Restore ? HeadLast : Addr::EquipmentType;
-    const int writeBlocks = (headFirst >= 0 ? BlockCount(headFirst, headLast) : 0)
-        + BlockCount(ConfigurationFirst, Addr::Crc) + BlockCount(Addr::ClockStampFirst, Addr::ClockStampLast);
-
+    int writeBlocks = 0;
+    for (const WritePlan::Range &range : plan.ranges)
+        writeBlocks += BlockCount(range.first, range.last);
     BeginProgress((m_backups ? BlockCount(0, ImageSize - 1) : 0) + writeBlocks);
     if (const int failed = BackUpUnit())
         return failed;
 
-    image[Addr::Crc] = KelmData::ImageCrc(image);
     m_record.imageWritten = QByteArray(reinterpret_cast<const char *>(image.data()), ImageSize);
+    // Every range is tried whatever the earlier ones returned. A block that
+    // got no answer at all counts as a failed write here too, not only in
+    // the verification: the unit may or may not have taken it.
     int failures = 0;
-    if (headFirst >= 0)
-        failures += WriteRange(image, headFirst, headLast) != KelmLink::Success;
-    failures += WriteRange(image, ConfigurationFirst, Addr::Crc) != KelmLink::Success;
-    failures += WriteRange(image, Addr::ClockStampFirst, Addr::ClockStampLast) != KelmLink::Success;
+    for (const WritePlan::Range &range : plan.ranges)
+        failures += WriteRange(image, range.first, range.last) != KelmLink::Success;
     if (failures > 0)
         return Fail(11407);
 
@@ -295,7 +274,7 @@ int DeviceCommands::WriteImage(KelmData &data, WriteMode mode, bool timeSchedule
 
     m_reporter.StatusText(TextTable::Text(11403));
     Finish();
-    if (clockNote) {
+    if (plan.clockNote) {
         m_reporter.UnitClockStopped();
         m_reporter.Message(Kind::Information, 11405);
     } else {
@@ -315,33 +294,32 @@ int DeviceCommands::RunChangeDeviceRadioCodes(KelmData &data)
     ImageBuffer unit{};
     m_reporter.BusyCursor(true);
     int readFailure = 11306;
-    bool readGood = false;
-    if (m_link.OpenLink() != KelmLink::Success)
+    ImageProof proof = ImageProof::ReadFailed;
+    if (m_link.OpenLink() != KelmLink::Success) {
         readFailure = m_nameConnectFailures ? 11409 : 11306;
-    else if (m_link.CheckPresence() != KelmLink::Success)
+    } else if (m_link.CheckPresence() != KelmLink::Success) {
         readFailure = m_nameConnectFailures ? 11408 : 11306;
-    else
-        readGood = true;
-    if (readGood) {
+    } else {
         BeginProgress(BlockCount(Addr::FactoryAreaFirst, Addr::FactoryAreaFirst) + BlockCount(0, ImageSize - 1));
         if (ReadRange(unit, Addr::FactoryAreaFirst, Addr::FactoryAreaFirst) != KelmLink::Success)
             return Fail(11408);
-        readGood = ReadRange(unit, 0, ImageSize - 1) == KelmLink::Success;
-        if (readGood) {
+        proof = ReadProvenImage(unit);
+        if (proof != ImageProof::ReadFailed) {
             SeenFactory(unit);
             m_record.crcBefore = unit[Addr::Crc];
         }
-        if (readGood && !KelmData::HasKelmProductType(unit)) {
-            Finish();
-            m_reporter.StatusText(QString());
-            m_reporter.Message(Kind::Error, 11431);
-            return 11431;
-        }
+        if (proof == ImageProof::WrongType)
+            return Stop(11431);
     }
     m_reporter.Progress(0, 0);
     m_reporter.BusyCursor(false);
-    if (!readGood)
+    if (proof == ImageProof::ReadFailed)
         return Fail(readFailure);
+    // The new CRC is worked out over this image: one that is not proven, or
+    // whose own CRC is wrong, would be sealed as good. The whole configuration
+    // has to be written instead, as 11434 says.
+    if (proof != ImageProof::Proven)
+        return Stop(11434);
 
     RadioCodeTexts oldCodes;
     for (int i = 0; i < RadioCodeCount; ++i)
@@ -393,10 +371,91 @@ int DeviceCommands::BackUpUnit()
     if (!m_backups)
         return GoOnWithoutBackup();
     ImageBuffer unitImage{};
-    if (ReadRange(unitImage, 0, ImageSize - 1) != KelmLink::Success)
+    const ImageProof proof = ReadProvenImage(unitImage);
+    if (proof == ImageProof::ReadFailed)
         return Fail(11408);
     m_record.crcBefore = unitImage[Addr::Crc];
+    if (proof == ImageProof::WrongType)
+        return Stop(11431);
+    // Two reads that differ prove nothing about the unit: no backup, no write.
+    if (proof == ImageProof::Unproven)
+        return Stop(11434);
+    // Read alike twice with a wrong CRC: the unit holds it. SaveBackup asks
+    // before the write repairs it without a backup that could be restored.
     return SaveBackup(unitImage);
+}
+
+DeviceCommands::ImageProof DeviceCommands::ReadProvenImage(ImageBuffer &image)
+{
+    // A reply that slipped onto the wrong block shows in the product type or
+    // the CRC. A second read tells such a slip from a unit whose own CRC is
+    // wrong: that one reads the same twice.
+    const auto proven = [](const ImageBuffer &read) {
+        return KelmData::HasKelmProductType(read) && KelmData::CheckImageCrc(read);
+    };
+    ImageBuffer first{};
+    if (ReadRange(first, 0, ImageSize - 1) != KelmLink::Success)
+        return ImageProof::ReadFailed;
+    if (proven(first)) {
+        image = first;
+        return ImageProof::Proven;
+    }
+    m_link.TraceNote(QStringLiteral("whole image: product type or CRC wrong, read once more"));
+    m_blocksTotal += BlockCount(0, ImageSize - 1);
+    if (ReadRange(image, 0, ImageSize - 1) != KelmLink::Success)
+        return ImageProof::ReadFailed;
+    if (proven(image))
+        return ImageProof::Proven;
+    if (!KelmData::HasKelmProductType(image))
+        return ImageProof::WrongType;
+    return image == first ? ImageProof::UnitCrcWrong : ImageProof::Unproven;
+}
+
+int DeviceCommands::Stop(int textNumber, const QStringList &args)
+{
+    if (Interrupted())
+        return StopInterrupted();
+    Finish();
+    m_reporter.StatusText(QString());
+    m_reporter.Message(Kind::Error, textNumber, args);
+    return textNumber;
+}
+
+bool DeviceCommands::Interrupted() const
+{
+    return m_interruption && *m_interruption != 0;
+}
+
+int DeviceCommands::StopInterrupted()
+{
+    Finish();
+    int text = 11674;
+    QStringList args;
+    if (m_writeBegun && !m_lastBackup.isEmpty()) {
+        text = 11675;
+        args = {QDir::toNativeSeparators(m_lastBackup)};
+    } else if (m_writeBegun) {
+        text = 11676;
+    }
+    m_reporter.StatusText(QString());
+    m_reporter.Message(Kind::Error, text, args);
+    return text;
+}
+
+void DeviceCommands::BeginWriting()
+{
+    m_writeBegun = true;
+    // The record is in the log before the unit is touched: a command killed
+    // from here on leaves it marked as never completed.
+    if (!m_log)
+        return;
+    ServiceRecord record = m_record;
+    record.time = m_now();
+    record.result = ServiceRecord::InProgress;
+    record.configFile = m_configFile;
+    record.backupPath = m_lastBackup;
+    if (m_log->Add(record))
+        m_record.id = record.id;
 }
 
 int DeviceCommands::SaveBackup(const ImageBuffer &image)
@@ -407,12 +466,19 @@ int DeviceCommands::SaveBackup(const ImageBuffer &image)
     const QString stem = QStringLiteral("KELM-%1-%2")
                              .arg(KelmData::SerialNumber(image))
                              .arg(m_now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    // A folder that cannot be made shows in the write's own failure.
-    QDir().mkpath(folder);
     // Two commands within one second must not overwrite the earlier backup.
-    QString path;
+    QString path = QDir(folder).filePath(stem + QStringLiteral(".Kelm"));
     QString reason;
-    if (!ConfigFile::SaveNew(image, folder, stem, path, reason)) {
+    bool saved = false;
+    // A copy whose CRC is wrong could never be restored: it is no backup.
+    if (!KelmData::CheckImageCrc(image)) {
+        reason = TextTable::Text(11678);
+    } else {
+        // A folder that cannot be made shows in the write's own failure.
+        QDir().mkpath(folder);
+        saved = ConfigFile::SaveNew(image, folder, stem, path, reason);
+    }
+    if (!saved) {
         m_link.TraceNote(QStringLiteral("backup %1 not saved: %2").arg(path, reason));
         m_reporter.BusyCursor(false);
         if (!m_reporter.AskWriteWithoutBackup(QDir::toNativeSeparators(path), reason)) {
@@ -446,6 +512,7 @@ void DeviceCommands::BeginRecord(const char *command)
     m_record.command = QLatin1String(command);
     m_lastBackup.clear();
     m_logProblem.clear();
+    m_writeBegun = false;
 }
 
 int DeviceCommands::Logged(int result)
@@ -456,7 +523,7 @@ int DeviceCommands::Logged(int result)
     m_record.result = result;
     m_record.configFile = m_configFile;
     m_record.backupPath = m_lastBackup;
-    if (!m_log->Add(m_record))
+    if (!m_log->Complete(m_record))
         m_logProblem = TextTable::Format(11698, {m_log->LastError()});
     return result;
 }

@@ -3,10 +3,12 @@
 #include "DeviceReporter.h"
 #include "KelmData.h"
 #include "ServiceLog.h"
+#include "WritePlan.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <csignal>
 #include <functional>
 
 class KelmLink;
@@ -47,30 +49,44 @@ public:
     int ReadFromDevice(KelmData &data);
 
     // Writes data.EditedImage, already packed from the window with origin 4,
-    // merging in the unit's own bytes. timeScheduleChecked: the window's
-    // time-schedule check box.
+    // as WritePlan lays it out for the unit. timeScheduleChecked: the window's
+    // time-schedule check box. The backup is a proven image of the unit: one
+    // read wrong twice stops the write with 11434 (11431) before anything is
+    // written; a unit whose own CRC is wrong gets the question of a backup
+    // that cannot be saved.
     int WriteToDevice(KelmData &data, bool timeScheduleChecked);
 
-    // Writes a saved image back (data.EditedImage): like WriteToDevice, but
-    // bytes 0..13 and the clock stamp come from the saved image and are
-    // written; only the factory area comes from the unit.
-    int RestoreToDevice(KelmData &data);
+    // Writes a saved image back (data.EditedImage, packed as for
+    // WriteToDevice, with a new clock stamp): the same sequence, but the radio
+    // codes come from the saved image and are written. A saved image of
+    // another unit (serial number) is refused with 11677 unless allowed.
+    int RestoreToDevice(KelmData &data, bool timeScheduleChecked);
+    void SetOtherUnitAllowed(bool allowed) { m_otherUnitAllowed = allowed; }
+
+    // flag (set by a signal handler; nullptr for none) ends a command after
+    // the block in flight. It reports 11674, or 11675 / 11676 when the unit
+    // may be half written, and returns that number.
+    void SetInterruption(const volatile std::sig_atomic_t *flag) { m_interruption = flag; }
 
     // Reads the whole unit into `unit` with the checks of ReadFromDevice, for a
     // comparison: nothing is shown and nothing of the window changes. 0, 11434
-    // when the unit's CRC is wrong (reported; the image is read all the same),
+    // when the image is not proven (reported; the image is read all the same),
     // or the failure.
     int ReadForComparison(ImageBuffer &unit);
 
     // Changes the unit's five radio codes in the unit's own image; of data,
-    // only ReadBackImage (bytes 0..13) is used, for the verification.
+    // only ReadBackImage (bytes 0..13) is used, for the verification. The new
+    // CRC is worked out only over a proven image: else 11434, nothing written.
     int ChangeDeviceRadioCodes(KelmData &data);
 
     // The folder that backups go to.
     QString BackupFolder() const;
 
 private:
-    enum class WriteMode { Configure, Restore };
+    // How a whole-image read turned out. UnitCrcWrong: the product type is
+    // right and two reads agree, but the CRC is wrong; Unproven: the two differ.
+    enum class ImageProof { Proven, UnitCrcWrong, Unproven, WrongType, ReadFailed };
+    ImageProof ReadProvenImage(ImageBuffer &image);
 
     int ReadUnitForComparison(ImageBuffer &unit);
     // The record of the command about to run, and its end: the record is
@@ -80,10 +96,16 @@ private:
     // What the command learnt of the unit: its factory area, its CRC byte.
     void SeenFactory(const ImageBuffer &unit) { m_record.TakeUnit(unit); }
 
-    int WriteImage(KelmData &data, WriteMode mode, bool timeScheduleChecked);
+    int WriteImage(KelmData &data, WritePlan::Mode mode, bool timeScheduleChecked);
     // A failure that ends a command: link closed, cursor back, then the text
     // in the status bar and an error box. Returns the text number.
     int Fail(int textNumber);
+    // The same with the status text emptied (a wrong product type or CRC).
+    int Stop(int textNumber, const QStringList &args = {});
+    bool Interrupted() const;
+    int StopInterrupted();
+    // The first write command is about to go out.
+    void BeginWriting();
     // Busy cursor, open, presence, then the command's status text; 0, or the
     // failure already reported.
     int Connect(int statusText);
@@ -115,6 +137,9 @@ private:
     QString m_logProblem;
     bool m_backups = true;
     bool m_nameConnectFailures = false;
+    bool m_otherUnitAllowed = false;
+    bool m_writeBegun = false;
+    const volatile std::sig_atomic_t *m_interruption = nullptr;
     int m_blocksDone = 0;
     int m_blocksTotal = 0;
 };

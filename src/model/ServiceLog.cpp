@@ -228,14 +228,28 @@ bool ServiceLog::Use(const std::function<bool(QSqlDatabase &)> &work)
     return false;
 }
 
-bool ServiceLog::Add(const ServiceRecord &record)
+bool ServiceLog::Add(ServiceRecord &record)
+{
+    record.id = 0;
+    return Store(record);
+}
+
+bool ServiceLog::Complete(ServiceRecord &record)
+{
+    return Store(record);
+}
+
+bool ServiceLog::Store(ServiceRecord &record)
 {
     return Use([&](QSqlDatabase &db) {
         QSqlQuery insert(db);
+        // INSERT OR REPLACE keeps the id of the record begun earlier; a
+        // record that is no longer there is simply added again.
         insert.prepare(QStringLiteral(
-            "INSERT INTO service_records (time_utc, time_local, command, result, serial_number,"
+            "INSERT OR REPLACE INTO service_records (id, time_utc, time_local, command, result, serial_number,"
             " program_version, production_date, crc_before, crc_after, config_file, backup_path, image_written)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        insert.addBindValue(record.id > 0 ? QVariant(record.id) : QVariant());
         const QDateTime local = record.time.toLocalTime();
         insert.addBindValue(record.time.toUTC().toString(Qt::ISODate));
         insert.addBindValue(local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate));
@@ -249,7 +263,10 @@ bool ServiceLog::Add(const ServiceRecord &record)
         insert.addBindValue(OrNull(record.configFile));
         insert.addBindValue(OrNull(record.backupPath));
         insert.addBindValue(record.imageWritten.isEmpty() ? QVariant() : QVariant(record.imageWritten));
-        return insert.exec() || Failed(insert.lastError());
+        if (!insert.exec())
+            return Failed(insert.lastError());
+        record.id = insert.lastInsertId().toLongLong();
+        return true;
     });
 }
 

@@ -15,6 +15,10 @@ class QSqlError;
 // One device command as the service log keeps it.
 struct ServiceRecord
 {
+    // The result of a record logged before its command wrote to the unit;
+    // it stays so when the command never ended (killed, power lost).
+    static constexpr int InProgress = 11673;
+
     qint64 id = 0;
     QDateTime time;          // when the command ended; kept in UTC and as the PC's local time
     QString localTime;       // the local time as it was written, with its offset
@@ -55,7 +59,11 @@ public:
     // "11409 Ingen kontakt med QEV!").
     static QString CommandText(const QString &command);
     static QString ResultText(int result);
-    bool Add(const ServiceRecord &record);
+    // Adds the record; its id is set to the new record's.
+    bool Add(ServiceRecord &record);
+    // Replaces the record with record's id by record; adds it when the id is
+    // 0 (it could not be added before) or no longer in the log.
+    bool Complete(ServiceRecord &record);
     // Newest first; only one unit's when serialNumber is not negative.
     bool Records(std::vector<ServiceRecord> &records, qint64 serialNumber = -1);
     // Why the last call failed.
@@ -73,6 +81,8 @@ private:
     // and work runs once more on a new one.
     bool Use(const std::function<bool(QSqlDatabase &)> &work);
     bool Failed(const QSqlError &error);
+    // Inserts the record, or replaces the one with its id.
+    bool Store(ServiceRecord &record);
     bool MoveAside();
 
     QString m_path;

@@ -43,6 +43,8 @@ constexpr FaultName FaultNames[] = {
     { "corrupt-after-write", SimFault::CorruptAfterWrite, FaultName::Required, -1 },
     { "late", SimFault::Late, FaultName::Optional, -1 },
     { "jitter", SimFault::Jitter, FaultName::Optional, -1 },
+    { "garble-read", SimFault::GarbleRead, FaultName::Required, -1 },
+    { "garble-read-once", SimFault::GarbleReadOnce, FaultName::Required, -1 },
 };
 
 // Just past the unit's own 250 ms reply wait, as a slow unit was seen answering.
@@ -220,6 +222,9 @@ QString FaultSyntaxHelp()
         "  forget-writes[:ADDR] ACK writes but keep the old bytes (every block, or only at ADDR)\n"
         "  corrupt-after-write:ADDR  after every write, the byte at ADDR holds another value\n"
         "                    (its bits inverted) than the writes left there\n"
+        "  garble-read:ADDR  reads of the block starting at ADDR answer a wrong first byte\n"
+        "                    (another each time) in a frame with a valid checksum\n"
+        "  garble-read-once:ADDR  only the first read of the block at ADDR does\n"
         "  late[:N][@MS]     answer command N (counted from 1 as the frames arrive, retries\n"
         "                    included; without N every command) MS ms after it came\n"
         "                    (default 262, just past the 250 ms the programs wait)\n"

@@ -21,6 +21,8 @@ struct SimFault {
         CorruptAfterWrite, // "corrupt-after-write:ADDR": after every write the byte at ADDR is not what it should be
         Late,           // "late[:N][@MS]": answer command N (every command) MS (262) ms after it came
         Jitter,         // "jitter[:LO-HI]": answer every command after LO..HI (150-300) ms, drawn anew each time
+        GarbleRead,     // "garble-read:ADDR": reads of the block at ADDR answer a wrong first byte, another each time
+        GarbleReadOnce, // "garble-read-once:ADDR": only the first read of the block at ADDR does
     };
     Kind kind;
     int value = -1; // N, ADDR or MS; -1 where a kind takes none (any address, every command)

@@ -231,6 +231,10 @@ QByteArray SimServer::AnswerRead(int address, int count)
         for (int i = 0; i < count; ++i)
             payload += KelmLink::ByteToHex(quint8(m_memory[address + i]));
     }
+    // A frame with a valid checksum around a wrong byte: only the image's own checks can see it.
+    const int garbled = ++m_reads[address];
+    if (HasFault(SimFault::GarbleRead, address) || (garbled == 1 && HasFault(SimFault::GarbleReadOnce, address)))
+        payload.replace(0, 2, KelmLink::ByteToHex(quint8(quint8(m_memory[address]) ^ quint8(garbled))));
     if (HasFault(SimFault::ShortRead, address))
         payload.chop(1);
     QByteArray frame = KelmLink::BuildFrame(payload);
@@ -310,7 +314,7 @@ bool SimServer::HasFault(SimFault::Kind kind, int address) const
         if (fault.kind != kind)
             continue;
         const bool addressed = kind == SimFault::SilentBlock || kind == SimFault::BadChecksum || kind == SimFault::ShortRead
-            || kind == SimFault::ForgetWrites;
+            || kind == SimFault::ForgetWrites || kind == SimFault::GarbleRead || kind == SimFault::GarbleReadOnce;
         if (!addressed || fault.value < 0 || fault.value == address)
             return true;
     }

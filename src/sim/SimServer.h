@@ -70,6 +70,7 @@ private:
     int m_commandCount = 0;
     std::mt19937 m_random;
     QHash<int, int> m_writeTries; // per block start address
+    QHash<int, int> m_reads;      // reads answered, per block start address
     // corrupt-after-write: the value the writes left at the address, before the fault.
     int m_intendedByte = -1;
 

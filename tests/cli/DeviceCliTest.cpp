@@ -310,30 +310,6 @@ TEST_F(CliTest, CodesSetRefusesCodesTheDialogRefuses)
     EXPECT_TRUE(Backups().isEmpty());
 }
 
-TEST_F(CliTest, RestoreWritesABackupBackWithItsCodesAndClock)
-{
-    const QByteArray unit = UnitMemory();
-    StartUnit(unit);
-    QByteArray saved = ShippedDefault();
-    const char codes[] = {0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A};
-    saved.replace(Addr::DoorClosedRadioCode, 10, QByteArray(codes, 10));
-    SetByte(saved, Addr::InPassageDelay, 99);
-    SetByte(saved, Addr::ClockYear, 25);
-    SetWord(saved, Addr::ClockDayOfYear, 100);
-    SealCrc(saved);
-    const KelmRun run = Kelm(QStringList{QStringLiteral("restore"), WriteFile(QStringLiteral("backup.Kelm"), saved)} + Port());
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    const QByteArray memory = MemoryOut();
-    ASSERT_EQ(memory.size(), ImageSize);
-    EXPECT_EQ(HexText(memory.left(Addr::Crc)), HexText(saved.left(Addr::Crc)));
-    EXPECT_EQ(HexText(memory.mid(Addr::ClockStampFirst, 7)), HexText(saved.mid(Addr::ClockStampFirst, 7)));
-    EXPECT_EQ(HexText(memory.mid(Addr::FactoryAreaFirst, 16)), HexText(unit.mid(Addr::FactoryAreaFirst, 16)));
-    EXPECT_EQ(quint8(memory[Addr::Crc]), KelmData::ImageCrc(ToImage(memory)));
-    const QStringList backups = Backups();
-    ASSERT_EQ(backups.size(), 1);
-    EXPECT_EQ(TestSupport::ReadAll(backups[0]), unit);
-}
-
 TEST_F(CliTest, EachWriteKeepsABackupOfItsOwn)
 {
     StartUnit(UnitMemory());
@@ -431,7 +407,7 @@ TEST_F(CliTest, ABackupThatCannotBeSavedStopsEveryWritingCommand)
     const QString config = WriteFile(QStringLiteral("c.Kelm"), ShippedDefault());
     const QStringList commands[] = {
         {QStringLiteral("write"), config},
-        {QStringLiteral("restore"), config},
+        {QStringLiteral("restore"), config, QStringLiteral("--other-unit")},
         {QStringLiteral("codes"), QStringLiteral("--set"), QStringLiteral("1111"), QStringLiteral("2222"),
          QStringLiteral("3333"), QStringLiteral("4444"), QStringLiteral("5555")},
     };

@@ -48,7 +48,7 @@ TEST_F(Verification, RestoreProvesTheSameBytes)
         SCOPED_TRACE(address);
         StartCorrupting(address);
         data.EditedImage = ShippedImage();
-        EXPECT_EQ(commands->RestoreToDevice(data), WriteVerifies(address) ? 0 : 11406);
+        EXPECT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0), WriteVerifies(address) ? 0 : 11406);
     }
 }
 
@@ -84,9 +84,9 @@ TEST(CommandTrace, EachCommandEndsWithItsResult)
         DeviceCommands commands(link, reporter, dir.path());
         KelmData data;
         EXPECT_EQ(commands.ReadFromDevice(data), 0);
-        EXPECT_EQ(commands.WriteToDevice(data, false), 11406);
         reporter.dialogAccepts = false;
         EXPECT_EQ(commands.ChangeDeviceRadioCodes(data), DeviceCommands::Aborted);
+        EXPECT_EQ(commands.WriteToDevice(data, false), 11406);
     }
     qunsetenv("KELM_TRACE");
     const QString text = QString::fromUtf8(TestSupport::ReadAll(path));

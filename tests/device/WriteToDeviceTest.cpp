@@ -288,8 +288,8 @@ TEST_F(WriteToDeviceSteps, WithoutBackupsNothingIsKeptAndTheStatusSaysSo)
     EXPECT_TRUE(Backups().isEmpty());
     EXPECT_TRUE(reporter.backupQuestions.isEmpty());
     EXPECT_TRUE(reporter.statusTexts.contains(TextTable::Text(11666)));
-    // Only the head, the factory area and the verification are read.
-    EXPECT_EQ(Commands('R').size(), 1 + 1 + 16);
+    // Only the head, the factory area, the CRC byte (for the log) and the verification are read.
+    EXPECT_EQ(Commands('R').size(), 1 + 1 + 1 + 16);
 }
 
 TEST_F(WriteToDeviceSteps, RestorePutsBackTheSavedHeadAndClockButKeepsTheFactoryArea)
@@ -299,9 +299,11 @@ TEST_F(WriteToDeviceSteps, RestorePutsBackTheSavedHeadAndClockButKeepsTheFactory
     QByteArray saved = FromImage(WindowImage());
     for (int a = 0; a <= 13; ++a)
         saved[a] = char(0x30 + a);
+    // A backup of this unit: its serial number is the unit's.
+    saved.replace(Addr::FactoryAreaFirst, 16, unitMemory.mid(Addr::FactoryAreaFirst, 16));
     data.EditedImage = ToImage(saved);
 
-    ASSERT_EQ(commands->RestoreToDevice(data), 0);
+    ASSERT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0), 0);
     const QByteArray after = UnitNow();
     EXPECT_TRUE(SameBytes(after, saved, 0, 223));
     EXPECT_TRUE(SameBytes(after, saved, Addr::ClockStampFirst, Addr::ClockStampLast));
@@ -317,8 +319,9 @@ TEST_F(WriteToDeviceSteps, RestoreOfAScheduleToAnOlderUnitWritesNothing)
     SetVersion(unitMemory, 2, 6);
     StartUnit(unitMemory);
     data.EditedImage = WindowImage();
+    std::copy(unitMemory.begin() + Addr::FactoryAreaFirst, unitMemory.end(), data.EditedImage.begin() + Addr::FactoryAreaFirst);
     data.EditedImage[Addr::TimeScheduleEnabled] = 1;
-    EXPECT_EQ(commands->RestoreToDevice(data), 11504);
+    EXPECT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0), 11504);
     EXPECT_TRUE(Commands('W').isEmpty());
 }
 

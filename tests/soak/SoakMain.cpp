@@ -315,6 +315,8 @@ bool Soak::RunOne(int index)
     m_reporter.otherErrors = 0;
     m_reporter.backup.clear();
     DeviceCommands commands(m_link, m_reporter, m_dataDir.path());
+    // The restored images are random, so their serial numbers are other units'.
+    commands.SetOtherUnitAllowed(true);
     QElapsedTimer timer;
     timer.start();
     int result = -1;
@@ -326,7 +328,7 @@ bool Soak::RunOne(int index)
         result = commands.WriteToDevice(m_data, timeSchedule);
         break;
     case Command::Restore:
-        result = commands.RestoreToDevice(m_data);
+        result = commands.RestoreToDevice(m_data, m_data.EditedImage[Addr::TimeScheduleEnabled] != 0);
         break;
     case Command::RadioCodes:
         result = commands.ChangeDeviceRadioCodes(m_data);

@@ -149,6 +149,31 @@ Expected Finish(Expected e, const LineModel &line, int result)
     e.failedTries = line.FailedTries();
     return e;
 }
+
+// A whole image is relied on only when its product type and CRC are right;
+// when not, it is read once more, and two reads alike mean the unit holds it.
+enum class Proof { Proven, UnitCrcWrong, Unproven, WrongType, ReadFailed };
+
+Proof ReadProven(LineModel &line, ImageBuffer &image)
+{
+    const auto good = [](const ImageBuffer &read) {
+        return read[Addr::ProductType] == KelmProductType && KelmData::CheckImageCrc(read);
+    };
+    ImageBuffer first {};
+    if (!line.ReadRange(first, 0, ImageSize - 1))
+        return Proof::ReadFailed;
+    if (good(first)) {
+        image = first;
+        return Proof::Proven;
+    }
+    if (!line.ReadRange(image, 0, ImageSize - 1))
+        return Proof::ReadFailed;
+    if (good(image))
+        return Proof::Proven;
+    if (image[Addr::ProductType] != KelmProductType)
+        return Proof::WrongType;
+    return image == first ? Proof::UnitCrcWrong : Proof::Unproven;
+}
 }
 
 Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin)
@@ -162,14 +187,15 @@ Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const Image
         return Finish(e, line, 11408);
     if (!line.ReadRange(read, Addr::FactoryAreaFirst, Addr::FactoryAreaLast))
         return Finish(e, line, 11408);
-    if (!line.ReadRange(read, 0, ImageSize - 1))
+    const Proof proof = ReadProven(line, read);
+    if (proof == Proof::ReadFailed)
         return Finish(e, line, 11306);
-    if (read[Addr::ProductType] != KelmProductType)
+    if (proof == Proof::WrongType)
         return Finish(e, line, 11431);
     // A bad CRC is reported, but the image is taken all the same.
     CopyRange(read, e.edited, 0, ImageSize - 1);
     e.origin = OriginReadFromUnit;
-    return Finish(e, line, KelmData::CheckImageCrc(read) ? 0 : 11434);
+    return Finish(e, line, proof == Proof::Proven ? 0 : 11434);
 }
 
 namespace {
@@ -196,33 +222,50 @@ Expected PredictWriteImage(const QByteArray &unit, const SoakFault &fault, const
     const bool version1 = read[Addr::ProgramVersionMajor] == 1;
     const int version = 256 * read[Addr::ProgramVersionMajor] + read[Addr::ProgramVersionMinor];
     // A restored image keeps its own head; a configuration takes the unit's.
-    if (mode == WriteMode::Configure) {
+    int headFirst = -1;
+    if (mode == WriteMode::Restore) {
+        headFirst = 0;
         if (version1) {
-            CopyRange(read, image, 0, HeadLast);
-            image[16] = image[18];
-            image[17] = image[19];
-            image[32] = image[34];
-            image[33] = image[35];
+            std::copy(image.begin() + 4, image.begin() + 8, image.begin());
         } else if (version < VersionEquipmentType) {
-            // Byte 0 is not sent to this unit: the image keeps the unit's own.
-            CopyRange(read, image, 0, HeadLast);
-        } else {
-            CopyRange(read, image, 1, HeadLast);
+            image[0] = read[0];
+            headFirst = 1;
         }
+    } else if (version1 || version < VersionEquipmentType) {
+        // Byte 0 is not sent to this unit: the image keeps the unit's own.
+        CopyRange(read, image, 0, HeadLast);
+    } else {
+        CopyRange(read, image, 1, HeadLast);
+        headFirst = 0;
     }
+    if (version1) {
+        image[16] = image[18];
+        image[17] = image[19];
+        image[32] = image[34];
+        image[33] = image[35];
+    }
+    image[Addr::Crc] = KelmData::ImageCrc(image);
     if (version < VersionTimeSchedule && timeScheduleChecked)
         return Finish(e, line, 11504);
 
     ImageBuffer backup {};
-    if (!line.ReadRange(backup, 0, ImageSize - 1))
+    switch (ReadProven(line, backup)) {
+    case Proof::ReadFailed:
         return Finish(e, line, 11408);
+    case Proof::WrongType:
+        return Finish(e, line, 11431);
+    case Proof::Unproven:
+        return Finish(e, line, 11434);
+    case Proof::UnitCrcWrong:
+        // Such a copy is no backup; the person at the window says No.
+        return Finish(e, line, DeviceCommands::BackupFailed);
+    case Proof::Proven:
+        break;
+    }
 
-    image[Addr::Crc] = KelmData::ImageCrc(image);
     bool written = true;
-    if (mode == WriteMode::Restore)
-        written = line.WriteRange(image, 0, HeadLast) && written;
-    else if (version >= VersionEquipmentType)
-        written = line.WriteRange(image, 0, 0) && written;
+    if (headFirst >= 0)
+        written = line.WriteRange(image, headFirst, mode == WriteMode::Restore ? HeadLast : 0) && written;
     written = line.WriteRange(image, 14, Addr::Crc) && written;
     written = line.WriteRange(image, Addr::ClockStampFirst, Addr::ClockStampLast) && written;
     if (!written)
@@ -259,9 +302,13 @@ Expected PredictRadioCodes(const QByteArray &unit, const SoakFault &fault, const
     if (readGood) {
         if (!line.ReadRange(image, Addr::FactoryAreaFirst, Addr::FactoryAreaFirst))
             return Finish(e, line, 11408);
-        readGood = line.ReadRange(image, 0, ImageSize - 1);
-        if (readGood && image[Addr::ProductType] != KelmProductType)
+        const Proof proof = ReadProven(line, image);
+        if (proof == Proof::WrongType)
             return Finish(e, line, 11431);
+        readGood = proof != Proof::ReadFailed;
+        // The new CRC is never sealed over an image that is not proven.
+        if (readGood && proof != Proof::Proven)
+            return Finish(e, line, 11434);
     }
     if (!readGood)
         return Finish(e, line, 11306);
