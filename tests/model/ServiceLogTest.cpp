@@ -44,8 +44,10 @@ TEST(ServiceLog, KeepsTheLocalTimeWithItsOffset)
         const QDateTime instant = QDateTime::fromString(QLatin1String(c.utc), Qt::ISODate);
         ASSERT_TRUE(instant.isValid());
         // The commands hand over the local time; a UTC time must give the same record.
-        ASSERT_TRUE(log.Add(ReadRecord(instant.toLocalTime()))) << log.LastError().toStdString();
-        ASSERT_TRUE(log.Add(ReadRecord(instant.toUTC()))) << log.LastError().toStdString();
+        ServiceRecord local = ReadRecord(instant.toLocalTime());
+        ServiceRecord utc = ReadRecord(instant.toUTC());
+        ASSERT_TRUE(log.Add(local)) << log.LastError().toStdString();
+        ASSERT_TRUE(log.Add(utc)) << log.LastError().toStdString();
         std::vector<ServiceRecord> records;
         ASSERT_TRUE(log.Records(records)) << log.LastError().toStdString();
         ASSERT_EQ(records.size(), 2u);
@@ -129,7 +131,8 @@ TEST(ServiceLog, ItsSchemaIsMadeUnderTheWriteLockFromTheFirstStatement)
     ServiceLog log(dir.path());
     {
         TransactionWatch watch(log.Path());
-        ASSERT_TRUE(log.Add(ReadRecord(QDateTime::currentDateTime()))) << log.LastError().toStdString();
+        ServiceRecord record = ReadRecord(QDateTime::currentDateTime());
+        ASSERT_TRUE(log.Add(record)) << log.LastError().toStdString();
         EXPECT_GT(watch.statementsInTransaction, 0) << "the schema is made in one transaction";
         EXPECT_EQ(watch.probeCouldWriteBefore, std::vector<std::string>());
     }
