@@ -461,5 +461,7 @@ int DeviceCommands::Logged(int result)
     m_record.backupPath = m_lastBackup;
     if (!m_log->Add(m_record))
         m_logProblem = TextTable::Format(11698, {m_log->LastError()});
+    else
+        m_logProblem = m_log->Deferred();
     return result;
 }

@@ -5,7 +5,11 @@
 #include "ui_frmCompare.h"
 
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
+
+#include <algorithm>
 
 TfrmCompare::TfrmCompare(QWidget *mainWindow) : QDialog(mainWindow), ui(std::make_unique<Ui::frmCompare>())
 {
@@ -32,8 +36,27 @@ void TfrmCompare::SetDifferences(const std::vector<FieldDifference> &differences
     }
     table.resizeColumnsToContents();
     table.setVisible(!differences.empty());
+    FitColumns();
     ui->lblCompareSummary->setText(differences.empty() ? TextTable::Text(11687) : QString());
     ui->lblCompareSummary->setVisible(differences.empty());
+}
+
+void TfrmCompare::FitColumns()
+{
+    const QTableWidget &table = *ui->tblDifferences;
+    if (!table.isVisibleTo(this))
+        return;
+    int columns = 0;
+    for (int column = 0; column < table.columnCount(); ++column)
+        columns += std::max({table.columnWidth(column), table.sizeHintForColumn(column),
+                             table.horizontalHeader()->sectionSizeHint(column)});
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted = columns + 2 * table.frameWidth() + table.verticalScrollBar()->sizeHint().width()
+        + margins.left() + margins.right();
+    // As wide as every column needs, within the screen.
+    const QScreen *screen = this->screen();
+    const int widest = screen ? screen->availableGeometry().width() : wanted;
+    resize(std::max(width(), std::min(wanted, widest)), height());
 }
 
 void TfrmCompare::ShowDifferences(const std::vector<FieldDifference> &differences)
