@@ -10,6 +10,12 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+enum Column { Label, Ours, Unit, Mark };
+}
 
 TfrmCompare::TfrmCompare(QWidget *mainWindow) : QDialog(mainWindow), ui(std::make_unique<Ui::frmCompare>())
 {
@@ -43,19 +49,29 @@ void TfrmCompare::SetDifferences(const std::vector<FieldDifference> &differences
 
 void TfrmCompare::FitColumns()
 {
-    const QTableWidget &table = *ui->tblDifferences;
+    QTableWidget &table = *ui->tblDifferences;
     if (!table.isVisibleTo(this))
         return;
-    int columns = 0;
+    // The last column stretches: its own width says nothing of its text.
+    const QAbstractItemView &view = table;
+    std::vector<int> needed;
     for (int column = 0; column < table.columnCount(); ++column)
-        columns += std::max({table.columnWidth(column), table.sizeHintForColumn(column),
-                             table.horizontalHeader()->sectionSizeHint(column)});
+        needed.push_back(std::max(view.sizeHintForColumn(column), table.horizontalHeader()->sectionSizeHint(column)));
     const QMargins margins = layout()->contentsMargins();
-    const int wanted = columns + 2 * table.frameWidth() + table.verticalScrollBar()->sizeHint().width()
-        + margins.left() + margins.right();
-    // As wide as every column needs, within the screen.
+    const int chrome = 2 * table.frameWidth() + table.verticalScrollBar()->sizeHint().width() + margins.left()
+        + margins.right();
+    const int wanted = std::accumulate(needed.begin(), needed.end(), chrome);
     const QScreen *screen = this->screen();
     const int widest = screen ? screen->availableGeometry().width() : wanted;
+    if (wanted > widest) {
+        // On a narrow screen the two values share what is left and wrap, so
+        // that the unit's value and the mark still show whole.
+        const int values = needed[Ours] + needed[Unit];
+        const int room = std::max(values - (wanted - widest), 2 * table.horizontalHeader()->minimumSectionSize());
+        table.setColumnWidth(Ours, room * needed[Ours] / values);
+        table.setColumnWidth(Unit, room - room * needed[Ours] / values);
+        table.resizeRowsToContents();
+    }
     resize(std::max(width(), std::min(wanted, widest)), height());
 }
 
