@@ -56,6 +56,9 @@ const char *const Migrations[][2] = {
      " image_written BLOB)",
      nullptr},
     {"CREATE INDEX service_records_serial ON service_records (serial_number, time_utc)", nullptr},
+    // Newest first without sorting the whole log, and filtered on the
+    // serial number from the index alone.
+    {"CREATE INDEX service_records_time ON service_records (time_utc, serial_number)", nullptr},
 };
 static_assert(std::size(Migrations) == ServiceLog::SchemaVersion);
 

@@ -49,9 +49,9 @@ public:
     static constexpr const char *FileName = "History.sqlite";
     static constexpr const char *PendingSuffix = ".pending";
     // Schema versions (PRAGMA user_version): 1 the records, 2 their index by
-    // serial number. Each later version only adds, so an older program can
-    // still log into a newer database.
-    static constexpr int SchemaVersion = 2;
+    // serial number, 3 their index by time. Each later version only adds, so
+    // an older program can still log into a newer database.
+    static constexpr int SchemaVersion = 3;
 
     explicit ServiceLog(const QString &dataDirectory);
 

@@ -15,6 +15,22 @@ namespace {
 // The serial number is three bytes.
 constexpr qint64 LargestSerial = 0xFFFFFF;
 
+// Above this many matches a filter walks the time index instead of sorting.
+constexpr qint64 ManyMatches = 2000;
+
+// The condition on the serial number for ranges; nothing matches no range.
+QString Where(const std::vector<std::pair<qint64, qint64>> &ranges, bool timeIndex)
+{
+    if (ranges.empty())
+        return QStringLiteral("0");
+    QStringList terms;
+    const QString term = timeIndex ? QStringLiteral("+serial_number BETWEEN ? AND ?")
+                                   : QStringLiteral("serial_number BETWEEN ? AND ?");
+    for (size_t i = 0; i < ranges.size(); ++i)
+        terms << term;
+    return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
 QString CrcText(const QVariant &crc)
 {
     return crc.isNull() ? QString() : QStringLiteral("%1").arg(crc.toInt(), 2, 16, QLatin1Char('0')).toUpper();
@@ -46,6 +62,32 @@ std::vector<std::pair<qint64, qint64>> ServiceLogModel::SerialRanges(const QStri
     return ranges;
 }
 
+bool ServiceLogModel::Prepared(QSqlQuery &query, const QString &sql,
+                               const std::vector<std::pair<qint64, qint64>> &ranges)
+{
+    bool done = query.prepare(sql);
+    for (const auto &[low, high] : ranges) {
+        query.addBindValue(low);
+        query.addBindValue(high);
+    }
+    done = done && query.exec();
+    if (!done) {
+        clear();
+        setLastError(query.lastError());
+    }
+    return done;
+}
+
+bool ServiceLogModel::Run(const QSqlDatabase &db, const QString &sql,
+                          const std::vector<std::pair<qint64, qint64>> &ranges, qint64 &value)
+{
+    QSqlQuery query(db);
+    if (!Prepared(query, sql, ranges))
+        return false;
+    value = query.next() ? query.value(0).toLongLong() : 0;
+    return true;
+}
+
 bool ServiceLogModel::Show(const QSqlDatabase &db, const QString &serialPrefix)
 {
     if (!db.isOpen()) {
@@ -56,28 +98,19 @@ bool ServiceLogModel::Show(const QSqlDatabase &db, const QString &serialPrefix)
                                  " crc_before, crc_after, config_file, backup_path FROM service_records");
     const auto ranges = SerialRanges(serialPrefix);
     if (!serialPrefix.isEmpty()) {
-        QStringList terms;
-        for (size_t i = 0; i < ranges.size(); ++i)
-            terms << QStringLiteral("serial_number BETWEEN ? AND ?");
-        // A text no serial number starts with shows no rows.
-        sql += QStringLiteral(" WHERE ") + (terms.isEmpty() ? QStringLiteral("0") : terms.join(QStringLiteral(" OR ")));
+        // A few matches are found through the serial number index and sorted;
+        // many are met soonest walking the time index from the newest, which
+        // holds the serial number too ("+" keeps the serial index out).
+        qint64 matches = 0;
+        if (!Run(db, QStringLiteral("SELECT count(*) FROM service_records WHERE ") + Where(ranges, false), ranges,
+                 matches))
+            return false;
+        sql += QStringLiteral(" WHERE ") + Where(ranges, matches > ManyMatches);
     }
     sql += QStringLiteral(" ORDER BY time_utc DESC, id DESC");
     QSqlQuery query(db);
-    if (!query.prepare(sql)) {
-        clear();
-        setLastError(query.lastError());
+    if (!Prepared(query, sql, ranges))
         return false;
-    }
-    for (const auto &[low, high] : ranges) {
-        query.addBindValue(low);
-        query.addBindValue(high);
-    }
-    if (!query.exec()) {
-        clear();
-        setLastError(query.lastError());
-        return false;
-    }
     setQuery(std::move(query));
     return !lastError().isValid();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 // The service log's records for a view, newest first. Rows are read from the
 // open log as the view scrolls to them, and the filter on the serial number is
@@ -29,4 +30,12 @@ public:
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    // The query made and run with the ranges' bounds bound; on failure the
+    // model is emptied and lastError() says why.
+    bool Prepared(QSqlQuery &query, const QString &sql, const std::vector<std::pair<qint64, qint64>> &ranges);
+    // The first value of a one-row query.
+    bool Run(const QSqlDatabase &db, const QString &sql, const std::vector<std::pair<qint64, qint64>> &ranges,
+             qint64 &value);
 };

@@ -423,13 +423,13 @@ TEST_F(CompareHistory, ALogOfTheFirstSchemaVersionIsUpgradedWithItsRecords)
     ASSERT_TRUE(db.open());
     QSqlQuery query(db);
     ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
-    EXPECT_EQ(query.value(0).toInt(), 2);
+    EXPECT_EQ(query.value(0).toInt(), 3);
     ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
     EXPECT_EQ(query.value(0).toString(), QStringLiteral("wal"));
     ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"
-                                          " AND name = 'service_records_serial'"))
+                                          " AND name IN ('service_records_serial', 'service_records_time')"))
                 && query.next());
-    EXPECT_EQ(query.value(0).toInt(), 1);
+    EXPECT_EQ(query.value(0).toInt(), 2);
     query.finish();
     db.close();
 }

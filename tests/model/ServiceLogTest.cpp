@@ -249,3 +249,51 @@ TEST_F(ServiceLogTest, TheModelFiltersOnTheSerialNumberNewestFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServiceLogTest, AFilterMatchingManyRecordsShowsTheNewestFirstAsAFewDo)
+{
+    ASSERT_TRUE(log.Add(Record("read", 7, 0)));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(LogPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(query.prepare(QStringLiteral("INSERT INTO service_records (time_utc, time_local, command, result,"
+                                                 " serial_number) VALUES (?, ?, 'read', 0, ?)")));
+        // Units 5000..5099 five times as often as units 6000..6099, one record a minute.
+        for (int i = 0; i < 3000; ++i) {
+            const QString time = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(60 * i).toString(Qt::ISODate);
+            query.addBindValue(time);
+            query.addBindValue(time);
+            query.addBindValue((i % 6 ? 5000 : 6000) + i % 100);
+            ASSERT_TRUE(query.exec());
+        }
+        ASSERT_TRUE(query.exec(QStringLiteral("COMMIT")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+
+    ASSERT_TRUE(log.Browse([&](QSqlDatabase &db) {
+        ServiceLogModel model;
+        // 2500 records start with "5" and "50", more than are sorted: the
+        // time index is walked for them; "500" and "6" match few.
+        for (const char *prefix : {"5", "50", "6", "", "500"}) {
+            EXPECT_TRUE(model.Show(db, QLatin1String(prefix)));
+            QString previous = QStringLiteral("9999");
+            for (int row = 0; row < model.rowCount(); ++row) {
+                EXPECT_TRUE(model.data(model.index(row, ServiceLogModel::Serial)).toString().startsWith(QLatin1String(prefix)));
+                const QString time = model.QSqlQueryModel::data(model.index(row, ServiceLogModel::Time)).toString();
+                EXPECT_LT(time, previous) << prefix << " row " << row;
+                previous = time;
+            }
+            EXPECT_GT(model.rowCount(), 0) << prefix;
+        }
+        model.clear();
+        return true;
+    }));
+}
+
+} // namespace
