@@ -214,10 +214,9 @@ bool ServiceLog::MoveAside()
     QString aside = m_path + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    if (!QFile::rename(m_path, aside)) {
-        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path)});
+    // A damaged log that cannot be moved stays, and is reported as damaged.
+    if (!QFile::rename(m_path, aside))
         return false;
-    }
     // The journal files belong to the damaged database, not to the new one.
     for (const char *suffix : {"-wal", "-shm"}) {
         const QString journal = m_path + QLatin1String(suffix);
