@@ -4,6 +4,7 @@
 #include "TextTable.h"
 
 #include <QAtomicInteger>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 namespace {
@@ -29,9 +31,14 @@ enum SqliteCode {
 };
 // Another program holding the log locked makes a device command wait no
 // longer than this; the record then goes to the pending file.
-constexpr int BusyTimeoutMs = 200;
-// Writers of the pending file hold its lock only for one append or one merge.
-constexpr int PendingLockMs = 100;
+constexpr int BusyTimeoutMs = 150;
+// Writers of the pending file hold its lock only for one append or one
+// merge, so it is looked at often and waited for briefly: an append waits at
+// most this long (a device command so waits 250 ms in all), and a merge that
+// finds it taken leaves the records for a later call.
+constexpr int PendingAppendWaitMs = 100;
+constexpr int PendingMergeWaitMs = 20;
+constexpr int PendingLockLookMs = 5;
 
 const char *const RecordColumns = "time_utc, time_local, command, result, serial_number, program_version,"
                                   " production_date, crc_before, crc_after, config_file, backup_path, image_written";
@@ -129,6 +136,17 @@ std::vector<QVariantList> PendingRows(const QByteArray &content)
         rows.push_back(row);
     }
     return rows;
+}
+
+bool TakeLock(QLockFile &lock, int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(PendingLockLookMs);
+    }
+    return true;
 }
 
 int PrimaryCode(const QSqlError &error)
@@ -345,18 +363,23 @@ bool ServiceLog::Insert(QSqlDatabase &db, const QVariantList &row)
     return insert.exec() || Failed(insert.lastError());
 }
 
-bool ServiceLog::MergePending(QSqlDatabase &db, QLockFile &lock, bool &merged)
+bool ServiceLog::MergePending(QSqlDatabase &db, bool &merged)
 {
     merged = false;
-    const QFileInfo pending(PendingPath());
-    // Something else by that name (a FIFO would block the read) is left alone.
-    if (!pending.isFile())
-        return true;
-    // A writer of the pending file that holds its lock too long only delays
-    // the merge to a later call.
-    if (!lock.isLocked() && !lock.tryLock(PendingLockMs))
-        return true;
-    QFile file(PendingPath());
+    // The caller holds the log's write lock, so one merge runs at a time. It
+    // takes the pending file over by renaming it, under the pending lock for
+    // only that moment; appends after it start a new file. A taken-over file
+    // whose merge did not end in a commit is merged before anything new.
+    const QString taken = TakenPendingPath();
+    if (!QFileInfo(taken).isFile()) {
+        // Something else by that name (a FIFO would block the read) is left alone.
+        if (!QFileInfo(PendingPath()).isFile())
+            return true;
+        QLockFile lock(PendingPath() + QStringLiteral(".lock"));
+        if (!TakeLock(lock, PendingMergeWaitMs) || !QFile::rename(PendingPath(), taken))
+            return true;
+    }
+    QFile file(taken);
     if (!file.open(QIODevice::ReadOnly))
         return true;
     const QByteArray content = file.readAll();
@@ -375,7 +398,7 @@ bool ServiceLog::KeepPending(const QVariantList &row)
     if (pending.exists() && !pending.isFile())
         return false;
     QLockFile lock(PendingPath() + QStringLiteral(".lock"));
-    if (!lock.tryLock(PendingLockMs))
+    if (!TakeLock(lock, PendingAppendWaitMs))
         return false;
     // One append of the whole line: a second process appending at the same
     // time adds its own line after it, never into it.
@@ -390,21 +413,19 @@ bool ServiceLog::Add(const ServiceRecord &record)
 {
     m_deferred.clear();
     const QVariantList row = RowOf(record);
-    QLockFile pendingLock(PendingPath() + QStringLiteral(".lock"));
     bool merged = false;
     const bool added = Use([&](QSqlDatabase &db) {
         QSqlQuery query(db);
         if (!Exec(query, QStringLiteral("BEGIN IMMEDIATE")))
             return false;
-        if (!MergePending(db, pendingLock, merged) || !Insert(db, row) || !Exec(query, QStringLiteral("COMMIT"))) {
+        if (!MergePending(db, merged) || !Insert(db, row) || !Exec(query, QStringLiteral("COMMIT"))) {
             query.exec(QStringLiteral("ROLLBACK"));
             return false;
         }
         return true;
     });
     if (added && merged)
-        QFile::remove(PendingPath());
-    pendingLock.unlock();
+        QFile::remove(TakenPendingPath());
     if (added || m_failure != Failure::Busy)
         return added;
     if (!KeepPending(row))
@@ -417,27 +438,27 @@ bool ServiceLog::Browse(const std::function<bool(QSqlDatabase &)> &look)
 {
     m_lastError.clear();
     // Nothing logged yet: no database is made just for looking.
-    if (!QFileInfo::exists(m_path) && !QFileInfo::exists(PendingPath())) {
+    const bool pending = QFileInfo::exists(PendingPath()) || QFileInfo::exists(TakenPendingPath());
+    if (!QFileInfo::exists(m_path) && !pending) {
         QSqlDatabase none;
         return look(none);
     }
     // Records kept while the log was locked are added first, so that they
     // show; a log still locked or read-only shows what it has.
-    if (QFileInfo::exists(PendingPath())) {
-        QLockFile pendingLock(PendingPath() + QStringLiteral(".lock"));
+    if (pending) {
         bool merged = false;
         const bool added = Use([&](QSqlDatabase &db) {
             QSqlQuery query(db);
             if (!Exec(query, QStringLiteral("BEGIN IMMEDIATE")))
                 return false;
-            if (!MergePending(db, pendingLock, merged) || !Exec(query, QStringLiteral("COMMIT"))) {
+            if (!MergePending(db, merged) || !Exec(query, QStringLiteral("COMMIT"))) {
                 query.exec(QStringLiteral("ROLLBACK"));
                 return false;
             }
             return true;
         });
         if (added && merged)
-            QFile::remove(PendingPath());
+            QFile::remove(TakenPendingPath());
     }
     return Use(look);
 }

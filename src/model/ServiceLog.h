@@ -95,8 +95,10 @@ private:
     bool Exec(QSqlQuery &query, const QString &statement);
     bool Insert(QSqlDatabase &db, const QVariantList &row);
     // Adds the records of the pending file inside the caller's write
-    // transaction; the file is removed once that transaction is committed.
-    bool MergePending(QSqlDatabase &db, class QLockFile &lock, bool &merged);
+    // transaction; merged says the caller removes TakenPendingPath() once
+    // that transaction is committed.
+    bool MergePending(QSqlDatabase &db, bool &merged);
+    QString TakenPendingPath() const { return PendingPath() + QStringLiteral(".merging"); }
     bool KeepPending(const QVariantList &row);
     bool MoveAside();
 

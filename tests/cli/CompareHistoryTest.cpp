@@ -277,7 +277,8 @@ TEST_F(CompareHistory, TenProcessesLoggingAtOnceLoseNoRecord)
     for (auto &process : processes) {
         ASSERT_TRUE(process->waitForFinished(60000));
         EXPECT_EQ(process->exitCode(), 5);
-        EXPECT_FALSE(process->readAllStandardError().contains(TextTable::Text(11698).left(20).toUtf8()));
+        const QByteArray err = process->readAllStandardError();
+        EXPECT_FALSE(err.contains(TextTable::Text(11698).left(20).toUtf8())) << err.toStdString();
     }
     EXPECT_EQ(History().size(), Count);
 }

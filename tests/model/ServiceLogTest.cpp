@@ -92,7 +92,7 @@ TEST_F(ServiceLogTest, ALockedLogDelaysACommandAMomentAndItsRecordsAreAddedOnceI
             QElapsedTimer timer;
             timer.start();
             EXPECT_TRUE(log.Add(Record("write", 42, minute))) << qPrintable(log.LastError());
-            // The busy wait is 200 ms; the rest is margin for a loaded machine.
+            // The waits are 250 ms at most; the rest is margin for a loaded machine.
             EXPECT_LT(timer.elapsed(), 1500);
         }
         EXPECT_EQ(log.Deferred(), TextTable::Format(11720, {QDir::toNativeSeparators(log.PendingPath())}));
