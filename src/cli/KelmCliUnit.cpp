@@ -132,7 +132,7 @@ int KelmCli::History(QCommandLineParser &parser)
     if (const QString notice = log.TakeNotice(); !notice.isEmpty())
         m_output.Message(notice);
     if (!read) {
-        const QString error = log.LastError();
+        const QString error = TextTable::Format(11722, {log.LastError()});
         m_output.Message(error.contains(log.Path()) ? error : log.Path() + QStringLiteral(": ") + error);
         return ExitStatus::FileError;
     }

@@ -525,5 +525,7 @@ int DeviceCommands::Logged(int result)
     m_record.backupPath = m_lastBackup;
     if (!m_log->Complete(m_record))
         m_logProblem = TextTable::Format(11698, {m_log->LastError()});
+    else
+        m_logProblem = m_log->Deferred();
     return result;
 }

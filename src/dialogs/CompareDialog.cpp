@@ -5,7 +5,17 @@
 #include "ui_frmCompare.h"
 
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+enum Column { Label, Ours, Unit, Mark };
+}
 
 TfrmCompare::TfrmCompare(QWidget *mainWindow) : QDialog(mainWindow), ui(std::make_unique<Ui::frmCompare>())
 {
@@ -32,8 +42,37 @@ void TfrmCompare::SetDifferences(const std::vector<FieldDifference> &differences
     }
     table.resizeColumnsToContents();
     table.setVisible(!differences.empty());
+    FitColumns();
     ui->lblCompareSummary->setText(differences.empty() ? TextTable::Text(11687) : QString());
     ui->lblCompareSummary->setVisible(differences.empty());
+}
+
+void TfrmCompare::FitColumns()
+{
+    QTableWidget &table = *ui->tblDifferences;
+    if (!table.isVisibleTo(this))
+        return;
+    // The last column stretches: its own width says nothing of its text.
+    const QAbstractItemView &view = table;
+    std::vector<int> needed;
+    for (int column = 0; column < table.columnCount(); ++column)
+        needed.push_back(std::max(view.sizeHintForColumn(column), table.horizontalHeader()->sectionSizeHint(column)));
+    const QMargins margins = layout()->contentsMargins();
+    const int chrome = 2 * table.frameWidth() + table.verticalScrollBar()->sizeHint().width() + margins.left()
+        + margins.right();
+    const int wanted = std::accumulate(needed.begin(), needed.end(), chrome);
+    const QScreen *screen = this->screen();
+    const int widest = screen ? screen->availableGeometry().width() : wanted;
+    if (wanted > widest) {
+        // On a narrow screen the two values share what is left and wrap, so
+        // that the unit's value and the mark still show whole.
+        const int values = needed[Ours] + needed[Unit];
+        const int room = std::max(values - (wanted - widest), 2 * table.horizontalHeader()->minimumSectionSize());
+        table.setColumnWidth(Ours, room * needed[Ours] / values);
+        table.setColumnWidth(Unit, room - room * needed[Ours] / values);
+        table.resizeRowsToContents();
+    }
+    resize(std::max(width(), std::min(wanted, widest)), height());
 }
 
 void TfrmCompare::ShowDifferences(const std::vector<FieldDifference> &differences)

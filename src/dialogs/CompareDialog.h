@@ -31,5 +31,8 @@ protected:
     void showEvent(class QShowEvent *event) override;
 
 private:
+    // Widens the dialog so that every column shows whole.
+    void FitColumns();
+
     std::unique_ptr<Ui::frmCompare> ui;
 };

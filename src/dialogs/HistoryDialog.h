@@ -1,11 +1,13 @@
 #pragma once
 
-#include "ServiceLog.h"
+#include "ServiceLogModel.h"
 
 #include <QDialog>
+#include <QSqlDatabase>
 
 #include <memory>
-#include <vector>
+
+class QSqlError;
 
 namespace Ui {
 class frmHistory;
@@ -22,10 +24,10 @@ public:
     explicit TfrmHistory(QWidget *mainWindow = nullptr);
     ~TfrmHistory() override;
 
-    void SetRecords(const std::vector<ServiceRecord> &records);
-    // Fills the dialog and shows it modally; the backup the user chose to
-    // open, or the empty text.
-    QString Ask(const std::vector<ServiceRecord> &records);
+    // Shows the records of the open log db (none when db is closed) modally.
+    // False, without showing, when they cannot be read: error says why.
+    // backup becomes the backup the user chose to open, or the empty text.
+    bool Ask(const QSqlDatabase &db, QString &backup, QSqlError &error);
 
     void edtSerialFilterChange();
     void tblHistorySelectionChange();
@@ -39,6 +41,7 @@ private:
     QString SelectedBackup() const;
 
     std::unique_ptr<Ui::frmHistory> ui;
-    std::vector<ServiceRecord> records;
+    ServiceLogModel model;
+    QSqlDatabase log;
     QString chosenBackup;
 };

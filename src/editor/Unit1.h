@@ -223,6 +223,13 @@ private:
     // After a command: a log that could not be written is named in the
     // status bar, a damaged one that was started anew in a message.
     void ReportServiceLog(const class DeviceCommands &commands);
+    // The file the configuration to be written or compared came from, for the
+    // log: CurrentFileName after Open or Save As, and still after writes of
+    // that configuration; none after New or Read From Device, when
+    // CurrentFileName only names the last file. Called before a write sets
+    // ConfigOrigin to 4.
+    QString LoggedConfigurationFile();
+    QString writtenConfigurationFile;
     class TfrmWriteRadioCodes *writeRadioCodesForm = nullptr;
     class QProgressBar *sbProgress = nullptr;
     bool deviceCommandRunning = false;

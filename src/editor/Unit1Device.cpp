@@ -236,6 +236,15 @@ void TfrmMain::ReportServiceLog(const DeviceCommands &commands)
         SetStatusText(commands.ServiceLogProblem());
 }
 
+QString TfrmMain::LoggedConfigurationFile()
+{
+    if (KelmData.ConfigOrigin == OriginOpened || KelmData.ConfigOrigin == OriginSaved)
+        writtenConfigurationFile = KelmData.CurrentFileName;
+    else if (KelmData.ConfigOrigin != OriginWrittenToUnit)
+        writtenConfigurationFile.clear();
+    return writtenConfigurationFile;
+}
+
 void TfrmMain::mnuComReadFromDeviceClick()
 {
     if (deviceCommandRunning)
@@ -255,6 +264,7 @@ void TfrmMain::mnuComWriteToDeviceClick()
     if (deviceCommandRunning)
         return;
     const RunningCommand running(deviceCommandRunning);
+    const QString configurationFile = LoggedConfigurationFile();
     KelmData.ConfigOrigin = OriginWrittenToUnit;
     QString fieldContent;
     QString fieldName;
@@ -265,7 +275,7 @@ void TfrmMain::mnuComWriteToDeviceClick()
     KelmLink &link = DeviceLink();
     DeviceWindowReporter reporter(*this);
     DeviceCommands commands(link, reporter, ProgramDataDirectory);
-    commands.SetServiceLog(CommandLog(), KelmData.CurrentFileName);
+    commands.SetServiceLog(CommandLog(), configurationFile);
     commands.WriteToDevice(KelmData, ui->cbEnableTimeSchedule->isChecked());
     ReportServiceLog(commands);
 }
@@ -302,7 +312,7 @@ void TfrmMain::mnuComCompareWithDeviceClick()
     {
         DeviceWindowReporter reporter(*this);
         DeviceCommands commands(DeviceLink(), reporter, ProgramDataDirectory);
-        commands.SetServiceLog(CommandLog(), KelmData.CurrentFileName);
+        commands.SetServiceLog(CommandLog(), LoggedConfigurationFile());
         result = commands.ReadForComparison(unit);
         ReportServiceLog(commands);
     }

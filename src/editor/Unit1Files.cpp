@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSqlError>
 #include <QUrl>
 
 #include <algorithm>
@@ -81,16 +82,18 @@ TfrmHistory &TfrmMain::HistoryForm()
 
 void TfrmMain::mnuFileHistoryClick()
 {
-    std::vector<ServiceRecord> records;
     ServiceLog &log = ServiceLogOf();
-    const bool read = log.Records(records);
+    QString backup;
+    const bool read = log.Browse([&](QSqlDatabase &db) {
+        QSqlError error;
+        return HistoryForm().Ask(db, backup, error) || log.Failed(error);
+    });
     if (const QString notice = log.TakeNotice(); !notice.isEmpty())
         Prompt().MessageText(UserPrompt::Kind::Information, notice);
     if (!read) {
-        Prompt().MessageText(UserPrompt::Kind::Error, log.LastError());
+        Prompt().MessageText(UserPrompt::Kind::Error, TextTable::Format(11722, {log.LastError()}));
         return;
     }
-    const QString backup = HistoryForm().Ask(records);
     if (!backup.isEmpty())
         OpenFile(backup);
 }

@@ -25,6 +25,29 @@ bool RenewedByWrite(int address)
 }
 }
 
+namespace {
+// The schedule's hour and minute share their row's label; the comparison
+// names each on its own.
+QString Label(const FieldInfo &field)
+{
+    const QString name = Fields::FieldName(field);
+    if (field.encoding != FieldEncoding::ScheduleTime)
+        return name;
+    const bool hour = QLatin1String(field.name).endsWith(QLatin1String("Hour"));
+    return name + QStringLiteral(" : ") + TextTable::Text(hour ? 11732 : 11733);
+}
+
+// The field's bytes in decimal, "(2)" or "(26 1)": shown after a text that
+// is alike on both sides although the bytes are not.
+QString BytesText(const ImageBuffer &image, const FieldInfo &field)
+{
+    QStringList bytes;
+    for (int i = 0; i < field.width; ++i)
+        bytes << QString::number(image[field.address + i]);
+    return QStringLiteral(" (") + bytes.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+}
+
 std::vector<FieldDifference> Differences(const ImageBuffer &ours, const ImageBuffer &unit, const FieldLists &lists,
                                          const QLocale &locale)
 {
@@ -52,9 +75,14 @@ std::vector<FieldDifference> Differences(const ImageBuffer &ours, const ImageBuf
         // Two bytes may show alike (a flag of 2 and one of 0) and still differ.
         const bool sameBytes = std::equal(sent.begin() + field.address, sent.begin() + field.address + field.width,
                                           unit.begin() + field.address);
-        if (ourText == unitText && sameBytes)
+        if (sameBytes && ourText == unitText)
             continue;
-        differences.push_back({&field, Fields::FieldName(field), ourText, unitText, !written});
+        if (ourText == unitText) {
+            differences.push_back({&field, Label(field), ourText + BytesText(sent, field),
+                                   unitText + BytesText(unit, field), !written});
+            continue;
+        }
+        differences.push_back({&field, Label(field), ourText, unitText, !written});
     }
     for (int address = 0; address < ImageSize; ++address) {
         if (!plan.Writes(address) || RenewedByWrite(address) || ShownByAField(address)

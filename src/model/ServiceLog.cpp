@@ -5,19 +5,46 @@
 #include "TextTable.h"
 
 #include <QAtomicInteger>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 namespace {
-// SQLite's result codes for a file that is no database or a damaged one.
-const QString SqliteCorrupt = QStringLiteral("11");
-const QString SqliteNotADatabase = QStringLiteral("26");
-constexpr int BusyTimeoutMs = 15000;
+// SQLite's primary result codes that the log tells apart.
+enum SqliteCode {
+    SqliteBusy = 5,
+    SqliteLocked = 6,
+    SqliteReadOnly = 8,
+    SqliteIoError = 10,
+    SqliteCorrupt = 11,
+    SqliteFull = 13,
+    SqliteCantOpen = 14,
+    SqliteNotADatabase = 26,
+};
+// Another program holding the log locked makes a device command wait no
+// longer than this; the record then goes to the pending file.
+constexpr int BusyTimeoutMs = 150;
+// Writers of the pending file hold its lock only for one append or one
+// merge, so it is looked at often and waited for briefly: an append waits at
+// most this long (a device command so waits 250 ms in all), and a merge that
+// finds it taken leaves the records for a later call.
+constexpr int PendingAppendWaitMs = 100;
+constexpr int PendingMergeWaitMs = 20;
+constexpr int PendingLockLookMs = 5;
+
+const char *const RecordColumns = "time_utc, time_local, command, result, serial_number, program_version,"
+                                  " production_date, crc_before, crc_after, config_file, backup_path, image_written, id";
+constexpr int ImageColumn = 11;
+constexpr int ColumnCount = 13;
 
 // The steps from each schema version to the next; step i leaves version i + 1.
 const char *const Migrations[][2] = {
@@ -37,13 +64,11 @@ const char *const Migrations[][2] = {
      " image_written BLOB)",
      nullptr},
     {"CREATE INDEX service_records_serial ON service_records (serial_number, time_utc)", nullptr},
+    // Newest first without sorting the whole log, and filtered on the
+    // serial number from the index alone.
+    {"CREATE INDEX service_records_time ON service_records (time_utc, serial_number)", nullptr},
 };
 static_assert(std::size(Migrations) == ServiceLog::SchemaVersion);
-
-bool IsDamaged(const QSqlError &error)
-{
-    return error.nativeErrorCode() == SqliteCorrupt || error.nativeErrorCode() == SqliteNotADatabase;
-}
 
 QVariant OrNull(qint64 value)
 {
@@ -53,6 +78,84 @@ QVariant OrNull(qint64 value)
 QVariant OrNull(const QString &text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// The record as the values of RecordColumns.
+QVariantList RowOf(const ServiceRecord &record)
+{
+    const QDateTime local = record.time.toLocalTime();
+    return {record.time.toUTC().toString(Qt::ISODate),
+            local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate),
+            record.command,
+            record.result,
+            OrNull(record.serialNumber),
+            OrNull(record.programVersion),
+            OrNull(record.productionDate),
+            OrNull(record.crcBefore),
+            OrNull(record.crcAfter),
+            OrNull(record.configFile),
+            OrNull(record.backupPath),
+            record.imageWritten.isEmpty() ? QVariant() : QVariant(record.imageWritten),
+            record.id > 0 ? QVariant(record.id) : QVariant()};
+}
+
+// One line of the pending file: the row as a JSON array, the image in hex.
+QByteArray PendingLine(const QVariantList &row)
+{
+    QJsonArray array;
+    for (int column = 0; column < ColumnCount; ++column) {
+        const QVariant &value = row[column];
+        if (value.isNull())
+            array.append(QJsonValue());
+        else if (column == ImageColumn)
+            array.append(QString::fromLatin1(value.toByteArray().toHex()));
+        else
+            array.append(QJsonValue::fromVariant(value));
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// The rows of the pending file; a line cut short by a failed append is left out.
+std::vector<QVariantList> PendingRows(const QByteArray &content)
+{
+    std::vector<QVariantList> rows;
+    for (const QByteArray &line : content.split('\n')) {
+        const QJsonArray array = QJsonDocument::fromJson(line).array();
+        if (array.size() != ColumnCount || !array[0].isString() || !array[2].isString() || !array[3].isDouble())
+            continue;
+        QVariantList row;
+        for (int column = 0; column < ColumnCount; ++column) {
+            const QJsonValue value = array[column];
+            if (value.isNull())
+                row << QVariant();
+            else if (column == ImageColumn)
+                row << QByteArray::fromHex(value.toString().toLatin1());
+            else if (value.isDouble())
+                row << QVariant(qint64(value.toDouble()));
+            else
+                row << value.toString();
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+bool TakeLock(QLockFile &lock, int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(PendingLockLookMs);
+    }
+    return true;
+}
+
+int PrimaryCode(const QSqlError &error)
+{
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber);
+    return isNumber ? code & 0xFF : -1;
 }
 }
 
@@ -102,7 +205,7 @@ ServiceLog::ServiceLog(const QString &dataDirectory)
 QString ServiceLog::CommandText(const QString &command)
 {
     static const std::pair<const char *, int> Names[] = {
-        {"read", 10109}, {"write", 10110}, {"codes", 10111}, {"compare", 11680}, {"restore", 11697},
+        {"read", 10109}, {"write", 10110}, {"codes", 10111}, {"compare", 11731}, {"restore", 11697},
     };
     for (const auto &[key, text] : Names) {
         if (command == QLatin1String(key))
@@ -131,10 +234,9 @@ bool ServiceLog::MoveAside()
     QString aside = m_path + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    if (!QFile::rename(m_path, aside)) {
-        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path), SystemError::LastText()});
+    // A damaged log that cannot be moved stays, and is reported as damaged.
+    if (!QFile::rename(m_path, aside))
         return false;
-    }
     // The journal files belong to the damaged database, not to the new one.
     for (const char *suffix : {"-wal", "-shm"}) {
         const QString journal = m_path + QLatin1String(suffix);
@@ -145,61 +247,86 @@ bool ServiceLog::MoveAside()
     return true;
 }
 
-bool ServiceLog::Open(Connection &connection)
+bool ServiceLog::Fail(Failure failure, const QString &reason)
 {
-    const QFileInfo file(m_path);
-    if (file.exists() && !file.isFile()) {
-        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path), TextTable::Text(11620)});
-        return false;
-    }
-    if (!QDir().mkpath(file.absolutePath())) {
-        m_lastError = TextTable::Format(11662, {QDir::toNativeSeparators(m_path), SystemError::LastText()});
-        return false;
-    }
-    QSqlDatabase db = connection.Db();
-    if (!db.open()) {
-        m_lastError = db.lastError().text();
-        return false;
-    }
-    return true;
+    m_failure = failure;
+    m_lastError = reason;
+    return false;
 }
 
 bool ServiceLog::Failed(const QSqlError &error)
 {
-    m_lastError = error.text();
-    m_damaged = IsDamaged(error);
-    return false;
+    switch (PrimaryCode(error)) {
+    case SqliteBusy:
+    case SqliteLocked:
+        return Fail(Failure::Busy, TextTable::Text(11721));
+    case SqliteCorrupt:
+    case SqliteNotADatabase:
+        return Fail(Failure::Damaged, TextTable::Text(11727));
+    case SqliteReadOnly:
+        return Fail(Failure::Other, TextTable::Text(11723));
+    case SqliteIoError:
+        return Fail(Failure::Other, TextTable::Text(11726));
+    case SqliteFull:
+        return Fail(Failure::Other, TextTable::Text(11724));
+    case SqliteCantOpen:
+        return Fail(Failure::Other, TextTable::Text(11725));
+    case -1:
+        // The driver's own complaint, without a code from SQLite: its text
+        // comes from the toolkit's catalogue in the interface language.
+        return Fail(Failure::Other, error.driverText());
+    default:
+        return Fail(Failure::Other, TextTable::Format(11728, {error.nativeErrorCode()}));
+    }
+}
+
+bool ServiceLog::Exec(QSqlQuery &query, const QString &statement)
+{
+    return query.exec(statement) || Failed(query.lastError());
+}
+
+bool ServiceLog::Open(Connection &connection)
+{
+    const QFileInfo file(m_path);
+    if (file.exists() && !file.isFile())
+        return Fail(Failure::Other, TextTable::Format(11729, {QDir::toNativeSeparators(m_path)}));
+    if (!QDir().mkpath(file.absolutePath()))
+        return Fail(Failure::Other, TextTable::Format(11730, {QDir::toNativeSeparators(file.absolutePath())}));
+    QSqlDatabase db = connection.Db();
+    if (!db.open())
+        return Failed(db.lastError());
+    return true;
 }
 
 bool ServiceLog::Prepare(Connection &connection)
 {
     QSqlDatabase db = connection.Db();
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+    if (!Exec(query, QStringLiteral("PRAGMA user_version")))
+        return false;
+    if (!query.next())
         return Failed(query.lastError());
     if (query.value(0).toInt() >= SchemaVersion)
         return true;
     // The write-ahead journal lets readers and one writer work at once; the
     // setting stays with the file.
-    query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (!Exec(query, QStringLiteral("PRAGMA journal_mode=WAL")))
+        return false;
     // Only one process migrates; the others wait, then find the work done.
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return Failed(query.lastError());
+    if (!Exec(query, QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
     int version = 0;
-    if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
+    if (Exec(query, QStringLiteral("PRAGMA user_version")) && query.next())
         version = query.value(0).toInt();
-    for (; version < SchemaVersion; ++version) {
+    for (; version < SchemaVersion && m_failure == Failure::None; ++version) {
         for (const char *statement : Migrations[version]) {
-            if (statement && !query.exec(QLatin1String(statement))) {
-                Failed(query.lastError());
-                query.exec(QStringLiteral("ROLLBACK"));
-                return false;
-            }
+            if (statement && !Exec(query, QLatin1String(statement)))
+                break;
         }
-        query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
+        if (m_failure == Failure::None)
+            Exec(query, QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
     }
-    if (!query.exec(QStringLiteral("COMMIT"))) {
-        Failed(query.lastError());
+    if (m_failure != Failure::None || !Exec(query, QStringLiteral("COMMIT"))) {
         query.exec(QStringLiteral("ROLLBACK"));
         return false;
     }
@@ -210,22 +337,85 @@ bool ServiceLog::Use(const std::function<bool(QSqlDatabase &)> &work)
 {
     m_lastError.clear();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        m_damaged = false;
+        m_failure = Failure::None;
         {
             Connection connection(m_path);
-            if (!Open(connection))
-                return false;
-            if (Prepare(connection)) {
+            if (Open(connection) && Prepare(connection)) {
                 QSqlDatabase db = connection.Db();
                 if (work(db))
                     return true;
             }
         }
-        // A damaged file is kept aside and the log starts again, once.
-        if (!m_damaged || attempt > 0 || !MoveAside())
+        // A damaged file is kept aside and the log starts again, once. A
+        // locked one is only busy: it is never taken for damaged.
+        if (m_failure != Failure::Damaged || attempt > 0 || !MoveAside())
             return false;
     }
     return false;
+}
+
+bool ServiceLog::Insert(QSqlDatabase &db, const QVariantList &row, qint64 *id)
+{
+    QSqlQuery insert(db);
+    // INSERT OR REPLACE keeps the id of a record begun earlier; a row without
+    // an id, or whose record is no longer there, is added as a new one.
+    if (!insert.prepare(QStringLiteral("INSERT OR REPLACE INTO service_records (%1)"
+                                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                            .arg(QLatin1String(RecordColumns))))
+        return Failed(insert.lastError());
+    for (const QVariant &value : row)
+        insert.addBindValue(value);
+    if (!insert.exec())
+        return Failed(insert.lastError());
+    if (id)
+        *id = insert.lastInsertId().toLongLong();
+    return true;
+}
+
+bool ServiceLog::MergePending(QSqlDatabase &db, bool &merged)
+{
+    merged = false;
+    // The caller holds the log's write lock, so one merge runs at a time. It
+    // takes the pending file over by renaming it, under the pending lock for
+    // only that moment; appends after it start a new file. A taken-over file
+    // whose merge did not end in a commit is merged before anything new.
+    const QString taken = TakenPendingPath();
+    if (!QFileInfo(taken).isFile()) {
+        // Something else by that name (a FIFO would block the read) is left alone.
+        if (!QFileInfo(PendingPath()).isFile())
+            return true;
+        QLockFile lock(PendingPath() + QStringLiteral(".lock"));
+        if (!TakeLock(lock, PendingMergeWaitMs) || !QFile::rename(PendingPath(), taken))
+            return true;
+    }
+    QFile file(taken);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray content = file.readAll();
+    file.close();
+    for (const QVariantList &row : PendingRows(content)) {
+        if (!Insert(db, row))
+            return false;
+    }
+    merged = true;
+    return true;
+}
+
+bool ServiceLog::KeepPending(const QVariantList &row)
+{
+    const QFileInfo pending(PendingPath());
+    if (pending.exists() && !pending.isFile())
+        return false;
+    QLockFile lock(PendingPath() + QStringLiteral(".lock"));
+    if (!TakeLock(lock, PendingAppendWaitMs))
+        return false;
+    // One append of the whole line: a second process appending at the same
+    // time adds its own line after it, never into it.
+    QFile file(PendingPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    const QByteArray line = PendingLine(row);
+    return file.write(line) == line.size();
 }
 
 bool ServiceLog::Add(ServiceRecord &record)
@@ -241,43 +431,68 @@ bool ServiceLog::Complete(ServiceRecord &record)
 
 bool ServiceLog::Store(ServiceRecord &record)
 {
-    return Use([&](QSqlDatabase &db) {
-        QSqlQuery insert(db);
-        // INSERT OR REPLACE keeps the id of the record begun earlier; a
-        // record that is no longer there is simply added again.
-        insert.prepare(QStringLiteral(
-            "INSERT OR REPLACE INTO service_records (id, time_utc, time_local, command, result, serial_number,"
-            " program_version, production_date, crc_before, crc_after, config_file, backup_path, image_written)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        insert.addBindValue(record.id > 0 ? QVariant(record.id) : QVariant());
-        const QDateTime local = record.time.toLocalTime();
-        insert.addBindValue(record.time.toUTC().toString(Qt::ISODate));
-        insert.addBindValue(local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate));
-        insert.addBindValue(record.command);
-        insert.addBindValue(record.result);
-        insert.addBindValue(OrNull(record.serialNumber));
-        insert.addBindValue(OrNull(record.programVersion));
-        insert.addBindValue(OrNull(record.productionDate));
-        insert.addBindValue(OrNull(record.crcBefore));
-        insert.addBindValue(OrNull(record.crcAfter));
-        insert.addBindValue(OrNull(record.configFile));
-        insert.addBindValue(OrNull(record.backupPath));
-        insert.addBindValue(record.imageWritten.isEmpty() ? QVariant() : QVariant(record.imageWritten));
-        if (!insert.exec())
-            return Failed(insert.lastError());
-        record.id = insert.lastInsertId().toLongLong();
+    m_deferred.clear();
+    const QVariantList row = RowOf(record);
+    bool merged = false;
+    qint64 id = 0;
+    const bool added = Use([&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        if (!Exec(query, QStringLiteral("BEGIN IMMEDIATE")))
+            return false;
+        if (!MergePending(db, merged) || !Insert(db, row, &id) || !Exec(query, QStringLiteral("COMMIT"))) {
+            query.exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
         return true;
     });
+    if (added && merged)
+        QFile::remove(TakenPendingPath());
+    if (added)
+        record.id = id;
+    if (added || m_failure != Failure::Busy)
+        return added;
+    if (!KeepPending(row))
+        return false;
+    m_deferred = TextTable::Format(11720, {QDir::toNativeSeparators(PendingPath())});
+    return true;
+}
+
+bool ServiceLog::Browse(const std::function<bool(QSqlDatabase &)> &look)
+{
+    m_lastError.clear();
+    // Nothing logged yet: no database is made just for looking.
+    const bool pending = QFileInfo::exists(PendingPath()) || QFileInfo::exists(TakenPendingPath());
+    if (!QFileInfo::exists(m_path) && !pending) {
+        QSqlDatabase none;
+        return look(none);
+    }
+    // Records kept while the log was locked are added first, so that they
+    // show; a log still locked or read-only shows what it has.
+    if (pending) {
+        bool merged = false;
+        const bool added = Use([&](QSqlDatabase &db) {
+            QSqlQuery query(db);
+            if (!Exec(query, QStringLiteral("BEGIN IMMEDIATE")))
+                return false;
+            if (!MergePending(db, merged) || !Exec(query, QStringLiteral("COMMIT"))) {
+                query.exec(QStringLiteral("ROLLBACK"));
+                return false;
+            }
+            return true;
+        });
+        if (added && merged)
+            QFile::remove(TakenPendingPath());
+    }
+    return Use(look);
 }
 
 bool ServiceLog::Records(std::vector<ServiceRecord> &records, qint64 serialNumber)
 {
     records.clear();
-    m_lastError.clear();
-    // Nothing logged yet: no database is made just for looking.
-    if (!QFileInfo::exists(m_path))
-        return true;
-    return Use([&](QSqlDatabase &db) {
+    return Browse([&](QSqlDatabase &db) {
+        if (!db.isOpen())
+            return true;
+        records.clear();
         QSqlQuery query(db);
         QString sql = QStringLiteral(
             "SELECT id, time_utc, time_local, command, result, serial_number, program_version, production_date,"
@@ -285,7 +500,8 @@ bool ServiceLog::Records(std::vector<ServiceRecord> &records, qint64 serialNumbe
         if (serialNumber >= 0)
             sql += QStringLiteral(" WHERE serial_number = ?");
         sql += QStringLiteral(" ORDER BY time_utc DESC, id DESC");
-        query.prepare(sql);
+        if (!query.prepare(sql))
+            return Failed(query.lastError());
         if (serialNumber >= 0)
             query.addBindValue(serialNumber);
         if (!query.exec())
@@ -307,6 +523,7 @@ bool ServiceLog::Records(std::vector<ServiceRecord> &records, qint64 serialNumbe
             record.imageWritten = query.value(12).toByteArray();
             records.push_back(record);
         }
-        return true;
+        // A damaged page met on the way ends the rows early with an error.
+        return !query.lastError().isValid() || Failed(query.lastError());
     });
 }

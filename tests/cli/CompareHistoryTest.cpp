@@ -331,9 +331,46 @@ TEST_F(CompareHistory, TenProcessesLoggingAtOnceLoseNoRecord)
     for (auto &process : processes) {
         ASSERT_TRUE(process->waitForFinished(60000));
         EXPECT_EQ(process->exitCode(), 5);
-        EXPECT_FALSE(process->readAllStandardError().contains(TextTable::Text(11698).left(20).toUtf8()));
+        const QByteArray err = process->readAllStandardError();
+        EXPECT_FALSE(err.contains(TextTable::Text(11698).left(20).toUtf8())) << err.toStdString();
     }
     EXPECT_EQ(History().size(), Count);
+}
+
+TEST_F(CompareHistory, TwoProcessesMeetingALockedLogKeepTheirRecordsForTheNextCommand)
+{
+    ASSERT_EQ(Kelm({QStringLiteral("read"), QStringLiteral("--port"), home.filePath(QStringLiteral("none"))}).status, 5);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.remove(QStringLiteral("KELM_PORT"));
+    const QString pending = QDir::toNativeSeparators(LogPath() + QStringLiteral(".pending"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(LogPath());
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int i = 0; i < 2; ++i) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(environment);
+            process->start(TestSupport::BinPath(QStringLiteral("kelm")),
+                           {QStringLiteral("read"), QStringLiteral("--port"), home.filePath(QStringLiteral("none%1").arg(i))});
+            processes.push_back(std::move(process));
+        }
+        for (auto &process : processes) {
+            ASSERT_TRUE(process->waitForFinished(60000));
+            EXPECT_EQ(process->exitCode(), 5);
+            EXPECT_TRUE(QString::fromUtf8(process->readAllStandardError()).contains(TextTable::Format(11720, {pending})));
+        }
+        EXPECT_EQ(TestSupport::ReadAll(pending).count('\n'), 2);
+        ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    const QJsonArray records = History();
+    EXPECT_EQ(records.size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(pending));
 }
 
 TEST_F(CompareHistory, AGarbageLogIsMovedAsideOnceAndANewOneStarted)
@@ -364,7 +401,11 @@ TEST_F(CompareHistory, ALogThatIsADirectoryDoesNotStopTheCommand)
     EXPECT_TRUE(run.out.contains(QStringLiteral("Inpassagetid (s): 30")));
     EXPECT_TRUE(run.err.contains(TextTable::Format(11698, {QString()}).trimmed())) << run.err.toStdString();
     EXPECT_TRUE(QFileInfo(LogPath()).isDir()) << "a directory is no damaged database: it stays";
-    EXPECT_EQ(Kelm({QStringLiteral("history")}).status, 3);
+    const KelmRun history = Kelm({QStringLiteral("history")});
+    EXPECT_EQ(history.status, 3);
+    EXPECT_TRUE(history.err.contains(
+        TextTable::Format(11722, {TextTable::Format(11729, {QDir::toNativeSeparators(LogPath())})})))
+        << history.err.toStdString();
 }
 
 // A log the user may not write: kelm runs as an unprivileged user when the
@@ -437,13 +478,13 @@ TEST_F(CompareHistory, ALogOfTheFirstSchemaVersionIsUpgradedWithItsRecords)
     ASSERT_TRUE(db.open());
     QSqlQuery query(db);
     ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
-    EXPECT_EQ(query.value(0).toInt(), 2);
+    EXPECT_EQ(query.value(0).toInt(), 3);
     ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
     EXPECT_EQ(query.value(0).toString(), QStringLiteral("wal"));
     ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"
-                                          " AND name = 'service_records_serial'"))
+                                          " AND name IN ('service_records_serial', 'service_records_time')"))
                 && query.next());
-    EXPECT_EQ(query.value(0).toInt(), 1);
+    EXPECT_EQ(query.value(0).toInt(), 2);
     query.finish();
     db.close();
 }

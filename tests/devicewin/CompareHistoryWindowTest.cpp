@@ -5,7 +5,11 @@
 #include "ServiceLog.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QTableWidget>
 
 namespace {
@@ -174,30 +178,144 @@ TEST_F(CompareHistoryWindow, EveryWindowCommandIsLoggedAndTheHistoryOpensABackup
 
     // The history, newest first; the serial filter; the write's backup opened
     // through the Open command.
-    QStringList firstColumn;
+    QStringList secondColumn;
     int shownForOtherSerial = -1;
     WhenShown<TfrmHistory>([&](TfrmHistory &form) {
-        auto *table = form.findChild<QTableWidget *>(QStringLiteral("tblHistory"));
-        for (int row = 0; row < table->rowCount(); ++row)
-            firstColumn << table->item(row, 1)->text();
+        auto *table = form.findChild<QTableView *>(QStringLiteral("tblHistory"));
+        const QAbstractItemModel &model = *table->model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            secondColumn << model.index(row, 1).data().toString();
         auto *filter = form.findChild<QLineEdit *>(QStringLiteral("edtSerialFilter"));
         filter->setText(QStringLiteral("999"));
-        shownForOtherSerial = 0;
-        for (int row = 0; row < table->rowCount(); ++row)
-            shownForOtherSerial += table->isRowHidden(row) ? 0 : 1;
+        shownForOtherSerial = model.rowCount();
         filter->setText(QString::number(write.serialNumber));
         table->selectRow(1);
         form.findChild<QPushButton *>(QStringLiteral("btnOpenBackup"))->click();
     });
     window->mnuFileHistoryClick();
 
-    EXPECT_EQ(firstColumn, (QStringList{TextTable::Text(10111).remove(u'&'), TextTable::Text(10110).remove(u'&'),
-                                        TextTable::Text(11680).remove(u'&'), TextTable::Text(10109).remove(u'&')}));
+    EXPECT_EQ(secondColumn, (QStringList{TextTable::Text(10111).remove(u'&'), TextTable::Text(10110).remove(u'&'),
+                                         TextTable::Text(11731), TextTable::Text(10109).remove(u'&')}));
     EXPECT_EQ(shownForOtherSerial, 0);
     EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
     EXPECT_EQ(window->KelmData.CurrentFileName, write.backupPath);
     EXPECT_TRUE(window->windowTitle().startsWith(QFileInfo(write.backupPath).completeBaseName()))
         << qPrintable(window->windowTitle());
+}
+
+TEST_F(CompareHistoryWindow, TheLogNamesTheConfigurationFileOnlyWhenTheConfigurationCameFromIt)
+{
+    StartUnit(UnitMemory());
+    const QString file = Path("Dörr 3.Kelm");
+    ASSERT_TRUE(TestSupport::WriteAll(file, UnitMemory()));
+    const auto compare = [this] {
+        WhenShown<TfrmCompare>([](TfrmCompare &) {});
+        window->mnuComCompareWithDeviceClick();
+    };
+    window->OpenFile(file);
+    ASSERT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+    window->mnuFileNewClick();
+    ASSERT_EQ(window->KelmData.CurrentFileName, file) << "New keeps the last file's name";
+    window->mnuComWriteToDeviceClick();
+    compare();
+    window->OpenFile(file);
+    window->mnuComWriteToDeviceClick();
+    // The same configuration written to the next unit still came from the file.
+    window->mnuComWriteToDeviceClick();
+    compare();
+    window->mnuComReadFromDeviceClick();
+    compare();
+    window->mnuComWriteToDeviceClick();
+
+    QStringList logged;
+    for (const ServiceRecord &record : Records())
+        logged.prepend(record.command + QLatin1Char(' ') + QFileInfo(record.configFile).fileName());
+    EXPECT_EQ(logged, (QStringList{"write ", "compare ", "write Dörr 3.Kelm", "write Dörr 3.Kelm",
+                                   "compare Dörr 3.Kelm", "read ", "compare ", "write "}));
+}
+
+TEST_F(CompareHistoryWindow, ALockedLogHoldsUpNoCommandAndItsRecordIsAddedLater)
+{
+    StartUnit(UnitMemory());
+    window->mnuComReadFromDeviceClick();
+    ServiceLog log(window->ProgramDataDirectory);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(log.Path());
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        prompt.Clear();
+        window->mnuComReadFromDeviceClick();
+        EXPECT_EQ(prompt.Numbers(), QList<int>({11305}));
+        EXPECT_EQ(window->StatusText(), TextTable::Format(11720, {QDir::toNativeSeparators(log.PendingPath())}));
+        ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    window->mnuComReadFromDeviceClick();
+    EXPECT_EQ(Records().size(), 3u);
+    EXPECT_FALSE(QFileInfo::exists(log.PendingPath()));
+}
+
+TEST_F(CompareHistoryWindow, ALogThatCannotBeReadSaysSoInTheHistory)
+{
+    ASSERT_TRUE(QDir().mkpath(window->ProgramDataDirectory + QStringLiteral("History.sqlite")));
+    bool shown = false;
+    WhenShown<TfrmHistory>([&](TfrmHistory &) { shown = true; });
+    window->mnuFileHistoryClick();
+    ASSERT_EQ(prompt.shown.size(), 1);
+    const QString path = QDir::toNativeSeparators(window->ProgramDataDirectory + QStringLiteral("History.sqlite"));
+    EXPECT_EQ(prompt.shown[0].text, TextTable::Format(11722, {TextTable::Format(11729, {path})}));
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(CompareHistoryWindow, TheComparisonShowsEveryColumnWholeAndTellsAlikeLookingFieldsApart)
+{
+    QByteArray memory = UnitMemory();
+    memory[Addr::TimeScheduleEnabled] = 2;
+    memory[Addr::ActivationHour] = 17;
+    memory[Addr::ActivationHour + 1] = 41;
+    // Region names are the longest values a row shows.
+    memory[Addr::DaylightSavingRegion] = 3;
+    StartUnit(Sealed(memory));
+    ASSERT_EQ(window->KelmData.EditedImage[Addr::TimeScheduleEnabled], 0);
+    QList<QStringList> rows;
+    QStringList cutOff;
+    WhenShown<TfrmCompare>([&](TfrmCompare &form) {
+        const auto *table = form.findChild<QTableWidget *>(QStringLiteral("tblDifferences"));
+        for (int row = 0; row < table->rowCount(); ++row)
+            rows << Row(*table, row);
+        // Every column within the view; a column narrower than its text
+        // wraps it in rows tall enough to show it whole.
+        const QAbstractItemView &view = *table;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const int needed = std::max(view.sizeHintForColumn(column), table->horizontalHeader()->sectionSizeHint(column));
+            const int width = table->columnWidth(column);
+            const bool wraps = width < needed;
+            const bool rowsShowAll = [&] {
+                for (int row = 0; row < table->rowCount(); ++row) {
+                    if (table->rowHeight(row) < view.sizeHintForRow(row))
+                        return false;
+                }
+                return true;
+            }();
+            if (table->columnViewportPosition(column) + std::min(width, needed) > table->viewport()->width()
+                || (wraps && (column == 0 || column == 3 || !rowsShowAll)))
+                cutOff << table->horizontalHeaderItem(column)->text() + QString::number(column);
+        }
+    });
+    window->mnuComCompareWithDeviceClick();
+
+    EXPECT_TRUE(cutOff.isEmpty()) << qPrintable(cutOff.join(u','));
+    EXPECT_TRUE(rows.contains(QStringList{TextTable::Text(11212), QStringLiteral("[ ] (0)"), QStringLiteral("[ ] (2)"), QString()}))
+        << "a flag of 2 is off as 0 is, but not the same byte";
+    QStringList scheduleLabels;
+    for (const QStringList &row : rows) {
+        if (row[0].startsWith(TextTable::Text(11213)))
+            scheduleLabels << row[0];
+    }
+    EXPECT_EQ(scheduleLabels, (QStringList{TextTable::Text(11213) + QStringLiteral(" : ") + TextTable::Text(11732),
+                                           TextTable::Text(11213) + QStringLiteral(" : ") + TextTable::Text(11733)}));
 }
 
 TEST_F(CompareHistoryWindow, ALogThatCannotBeWrittenIsNamedInTheStatusBarAndTheReadGoesOn)

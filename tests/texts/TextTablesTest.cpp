@@ -72,7 +72,7 @@ RawTable ReadRawTable(const QString &language)
 
 bool IsTextNumber(int number)
 {
-    return (number >= 10001 && number <= 11701) || number == 65478 || number == 65479 || number == 65486;
+    return (number >= 10001 && number <= 11733) || number == 65478 || number == 65479 || number == 65486;
 }
 
 // The sequence of "%s"/"%d" placeholders, line breaks and accelerator marks:
