@@ -10,7 +10,7 @@
 #include <memory>
 #include <span>
 
-class QSerialPort;
+class LinkChannel;
 
 // The link to the KELM unit through the QEV: the serial channel, the framed
 // command protocol and the block transfers of the unit's memory. A device
@@ -101,12 +101,10 @@ public:
 
 private:
     QString ChoosePort();
-    bool ApplyLineSettings();
-    void RequestLowLatency();
     void AppendToFrame(quint8 byte);
 
     std::shared_ptr<LinkClock> m_clock;
-    std::unique_ptr<QSerialPort> m_port;
+    std::unique_ptr<LinkChannel> m_port; // the serial port, or the pipe to a simulated unit
     LinkTrace m_trace;
     QString m_portName;
     QString m_sysfsRoot = QStringLiteral("/sys");

@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -62,7 +64,13 @@ void ScriptedDevice::Run()
     }
 }
 
-std::unique_ptr<SimServer> StartSimulator(const QStringList &faults, SimOptions options)
+std::unique_ptr<SimLine> NewTestPipeLine()
+{
+    static std::atomic<int> count { 0 };
+    return PipeLine(QStringLiteral("test-pipe-%1").arg(++count));
+}
+
+std::unique_ptr<SimServer> StartSimulator(const QStringList &faults, SimOptions options, SimLineKind line)
 {
     for (const QString &spec : faults) {
         SimFault fault { SimFault::RefuseWrites };
@@ -70,7 +78,8 @@ std::unique_ptr<SimServer> StartSimulator(const QStringList &faults, SimOptions 
         EXPECT_TRUE(ParseFault(spec, fault, error)) << error.toStdString();
         options.faults.append(fault);
     }
-    auto server = std::make_unique<SimServer>(std::move(options));
+    auto server = std::make_unique<SimServer>(
+        std::move(options), line == SimLineKind::Pipe ? NewTestPipeLine() : PseudoTerminalLine());
     QString error;
     EXPECT_TRUE(server->Open(&error)) << error.toStdString();
     server->Start();

@@ -57,7 +57,13 @@ private:
     std::thread m_thread;
 };
 
+// The line an in-process simulator serves.
+enum class SimLineKind { PseudoTerminal, Pipe };
+// A pipe line under a name no other line of the process has.
+std::unique_ptr<SimLine> NewTestPipeLine();
+
 // An in-process simulator with the chosen fault specs.
-std::unique_ptr<SimServer> StartSimulator(const QStringList &faults = {}, SimOptions options = SimOptions());
+std::unique_ptr<SimServer> StartSimulator(const QStringList &faults = {}, SimOptions options = SimOptions(),
+                                          SimLineKind line = SimLineKind::PseudoTerminal);
 
 QByteArray Bytes(std::initializer_list<int> values);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+
+// The byte channel under KelmLink: the QEV's serial port, or a pipe to a
+// simulated unit inside this process (--demo). The frames and transfers above
+// it are the same for both. Reading and writing go through Device(), on which
+// the reply wait blocks until input arrives.
+class LinkChannel {
+public:
+    enum class OpenResult { Opened, CannotOpen, LineSettings };
+
+    virtual ~LinkChannel() = default;
+
+    // The pipe registered under the name, else the serial port of that name.
+    static std::unique_ptr<LinkChannel> ForPort(const QString &name);
+
+    // After LineSettings the channel is still held; Close releases it.
+    virtual OpenResult Open() = 0;
+    virtual void Close() = 0;
+    virtual QIODevice &Device() = 0;
+    // Bytes readable now, counting those the system holds but has not handed over yet.
+    virtual int QueueLength() = 0;
+    // Drops whatever waits to be read or sent.
+    virtual bool Purge() = 0;
+    // The system's words for the last failure, and whether it was a refused access.
+    virtual QString ErrorString() const = 0;
+    virtual bool AccessDenied() const = 0;
+};
