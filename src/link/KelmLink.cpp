@@ -1,17 +1,11 @@
 #include "KelmLink.h"
 
 #include "QevPortFinder.h"
+#include "SerialPlatform.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSerialPort>
 
-#include <linux/serial.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -27,15 +21,6 @@ constexpr int VersionTimeoutMs = 250;
 constexpr int VersionLength = 11;
 
 QString s_defaultPortName;
-
-// Bytes the kernel holds for the port that the serial backend has not taken yet.
-int KernelQueueLength(QSerialPort &port)
-{
-    int count = 0;
-    if (ioctl(int(port.handle()), FIONREAD, &count) != 0)
-        return 0;
-    return count;
-}
 
 // Why a reply of two bytes or more is not a valid frame, for the trace.
 QString FrameFault(QByteArrayView bytes)
@@ -142,11 +127,10 @@ int KelmLink::OpenLink()
         m_lastOpenSystemError = port->errorString();
         m_lastOpenError = QStringLiteral("cannot open %1: %2").arg(m_openedPort, port->errorString());
         // Tell a locked or busy port from one the user may not use at all.
-        const QByteArray path = QFile::encodeName(m_openedPort);
-        m_lastOpenDenied = port->error() == QSerialPort::PermissionError && ::access(path.constData(), R_OK | W_OK) != 0
-            && errno == EACCES;
+        QString group;
+        m_lastOpenDenied = port->error() == QSerialPort::PermissionError && SerialPlatform::AccessDenied(m_openedPort, &group);
         if (m_lastOpenDenied)
-            m_lastOpenError += QStringLiteral(" (no read/write access; the port belongs to group %1)").arg(QFileInfo(m_openedPort).group());
+            m_lastOpenError += QStringLiteral(" (no read/write access; the port belongs to group %1)").arg(group);
         m_trace.Note(QStringLiteral("open failed: ") + m_lastOpenError);
         return OpenFailed;
     }
@@ -177,8 +161,7 @@ bool KelmLink::ApplyLineSettings()
     bool dtr = m_port->setDataTerminalReady(false);
     if (!dtr) {
         // A pseudo-terminal has no modem-control lines, so there is no DTR to clear.
-        int lines = 0;
-        dtr = ioctl(int(m_port->handle()), TIOCMGET, &lines) != 0 && errno == ENOTTY;
+        dtr = SerialPlatform::HasNoModemLines(*m_port);
         if (dtr)
             m_port->clearError();
     }
@@ -187,14 +170,7 @@ bool KelmLink::ApplyLineSettings()
 
 void KelmLink::RequestLowLatency()
 {
-    // FTDI adapters otherwise hold a short reply back for their latency timer.
-    // Ports that do not know the request are left as they are.
-    serial_struct serial {};
-    const int fd = int(m_port->handle());
-    if (ioctl(fd, TIOCGSERIAL, &serial) != 0)
-        return;
-    serial.flags |= ASYNC_LOW_LATENCY;
-    ioctl(fd, TIOCSSERIAL, &serial);
+    SerialPlatform::RequestLowLatency(*m_port);
 }
 
 void KelmLink::CloseLink()
@@ -240,7 +216,7 @@ int KelmLink::QueueLength() const
 {
     if (!m_port)
         return 0;
-    return int(m_port->bytesAvailable()) + KernelQueueLength(*m_port);
+    return int(m_port->bytesAvailable()) + SerialPlatform::SystemQueueLength(*m_port);
 }
 
 bool KelmLink::PurgeBuffers()
