@@ -76,5 +76,17 @@ screenshot: build
 	  status=$$?; rm -rf $$tmp; exit $$status
 	@ls -l docs/window-sv.png docs/window-en.png
 
+# The Windows programs, cross-built with MinGW and the Qt-for-MinGW kit
+# (KELM_WINDOWS_QT, else ../shared/windows-kit/), laid out with the DLLs,
+# plugins, data files and licences they need in "$(WINBUILD)/KELM Programmer/".
+WINBUILD ?= build-windows
+.PHONY: windows-deps windows test-windows
+windows-deps:
+	@scripts/install-deps.sh g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools qt6-l10n-tools \
+	  libgtest-dev ccache ninja-build cmake wine64 wine nsis xvfb
+
+windows: windows-deps
+	@JOBS=$(JOBS) scripts/windows-build.sh $(WINBUILD) kelm-programmer kelm windows-folder
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(WINBUILD)

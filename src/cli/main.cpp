@@ -1,3 +1,4 @@
+#include "ConsoleStreams.h"
 #include "KelmCli.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    ConsoleStreams streams;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelm"));
     QTextStream out(stdout);

@@ -3,7 +3,6 @@
 #include "LinkChannel.h"
 #include "QevPortFinder.h"
 
-#include <QFileInfo>
 #include <QIODevice>
 
 #include <algorithm>
@@ -126,9 +125,10 @@ int KelmLink::OpenLink()
         m_lastOpenFailure = OpenFailure::CannotOpen;
         m_lastOpenSystemError = port->ErrorString();
         m_lastOpenError = QStringLiteral("cannot open %1: %2").arg(m_openedPort, port->ErrorString());
-        m_lastOpenDenied = port->AccessDenied();
+        QString group;
+        m_lastOpenDenied = port->AccessDenied(group);
         if (m_lastOpenDenied)
-            m_lastOpenError += QStringLiteral(" (no read/write access; the port belongs to group %1)").arg(QFileInfo(m_openedPort).group());
+            m_lastOpenError += QStringLiteral(" (no read/write access; the port belongs to group %1)").arg(group);
         m_trace.Note(QStringLiteral("open failed: ") + m_lastOpenError);
         return OpenFailed;
     }

@@ -27,7 +27,9 @@ public:
     virtual int QueueLength() = 0;
     // Drops whatever waits to be read or sent.
     virtual bool Purge() = 0;
-    // The system's words for the last failure, and whether it was a refused access.
+    // The system's words for the last failure.
     virtual QString ErrorString() const = 0;
-    virtual bool AccessDenied() const = 0;
+    // After CannotOpen: true when the user may not use the port at all (as
+    // against a port another program holds), with the group that owns it.
+    virtual bool AccessDenied(QString &ownerGroup) const = 0;
 };

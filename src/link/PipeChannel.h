@@ -18,7 +18,7 @@ public:
     int QueueLength() override;
     bool Purge() override;
     QString ErrorString() const override { return m_end.errorString(); }
-    bool AccessDenied() const override { return false; }
+    bool AccessDenied(QString &) const override { return false; }
 
 private:
     class End final : public QIODevice {

@@ -1,25 +1,10 @@
 #include "SerialChannel.h"
 
-#include <QFile>
-
-#include <linux/serial.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "SerialPlatform.h"
 
 namespace {
 
 constexpr int BaudRate = 57600;
-
-// Bytes the kernel holds for the port that the serial backend has not taken yet.
-int KernelQueueLength(QSerialPort &port)
-{
-    int count = 0;
-    if (ioctl(int(port.handle()), FIONREAD, &count) != 0)
-        return 0;
-    return count;
-}
 
 } // namespace
 
@@ -35,18 +20,24 @@ SerialChannel::~SerialChannel()
 
 LinkChannel::OpenResult SerialChannel::Open()
 {
-    m_denied = false;
+    m_ownerGroup.clear();
     if (!m_port.open(QIODevice::ReadWrite)) {
         // Tell a locked or busy port from one the user may not use at all.
-        const QByteArray path = QFile::encodeName(m_port.portName());
-        m_denied = m_port.error() == QSerialPort::PermissionError && ::access(path.constData(), R_OK | W_OK) != 0
-            && errno == EACCES;
+        m_denied = m_port.error() == QSerialPort::PermissionError
+            && SerialPlatform::AccessDenied(m_port.portName(), &m_ownerGroup);
         return OpenResult::CannotOpen;
     }
+    m_denied = false;
     if (!ApplyLineSettings())
         return OpenResult::LineSettings;
-    RequestLowLatency();
+    SerialPlatform::RequestLowLatency(m_port);
     return OpenResult::Opened;
+}
+
+bool SerialChannel::AccessDenied(QString &ownerGroup) const
+{
+    ownerGroup = m_ownerGroup;
+    return m_denied;
 }
 
 bool SerialChannel::ApplyLineSettings()
@@ -60,24 +51,11 @@ bool SerialChannel::ApplyLineSettings()
     bool dtr = m_port.setDataTerminalReady(false);
     if (!dtr) {
         // A pseudo-terminal has no modem-control lines, so there is no DTR to clear.
-        int lines = 0;
-        dtr = ioctl(int(m_port.handle()), TIOCMGET, &lines) != 0 && errno == ENOTTY;
+        dtr = SerialPlatform::HasNoModemLines(m_port);
         if (dtr)
             m_port.clearError();
     }
     return baud && characteristics && flow && dtr;
-}
-
-void SerialChannel::RequestLowLatency()
-{
-    // FTDI adapters otherwise hold a short reply back for their latency timer.
-    // Ports that do not know the request are left as they are.
-    serial_struct serial {};
-    const int fd = int(m_port.handle());
-    if (ioctl(fd, TIOCGSERIAL, &serial) != 0)
-        return;
-    serial.flags |= ASYNC_LOW_LATENCY;
-    ioctl(fd, TIOCSSERIAL, &serial);
 }
 
 void SerialChannel::Close()
@@ -92,7 +70,7 @@ int SerialChannel::QueueLength()
 {
     if (!m_port.isOpen())
         return 0;
-    return int(m_port.bytesAvailable()) + KernelQueueLength(m_port);
+    return int(m_port.bytesAvailable()) + SerialPlatform::SystemQueueLength(m_port);
 }
 
 bool SerialChannel::Purge()

@@ -17,12 +17,12 @@ public:
     int QueueLength() override;
     bool Purge() override;
     QString ErrorString() const override { return m_port.errorString(); }
-    bool AccessDenied() const override { return m_denied; }
+    bool AccessDenied(QString &ownerGroup) const override;
 
 private:
     bool ApplyLineSettings();
-    void RequestLowLatency();
 
     QSerialPort m_port;
     bool m_denied = false;
+    QString m_ownerGroup;
 };
