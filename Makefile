@@ -88,5 +88,12 @@ windows-deps:
 windows: windows-deps
 	@JOBS=$(JOBS) scripts/windows-build.sh $(WINBUILD) kelm-programmer kelm windows-folder
 
+# The NSIS installer of that folder, KELM-Programmer-<version>-setup.exe, and
+# the folder as a zip for use without installing, both in $(WINBUILD)/.
+VERSION := $(shell sed -n 's/.*FileVersion = "\(.*\)".*/\1/p' src/model/Version.h)
+.PHONY: windows-installer
+windows-installer: windows
+	packaging/windows/make-installer.sh "$(WINBUILD)/KELM Programmer" $(VERSION) $(WINBUILD)
+
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(WINBUILD)
