@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The Windows editor under Wine in Xvfb, driven by keys as a technician would:
+# it starts titled "(Standard) - KELM konfigurering", reads the simulated unit
+# (the Linux kelm-sim on a pseudo-terminal that Wine maps to COM5), writes it
+# back, and every box on the way is answered. Then the editor draws its window
+# into a picture (kept as $SCREENSHOT when that is set).
+#
+# window-test.sh WINDOWS_FOLDER KELM_SIM
+set -euo pipefail
+
+folder=$(realpath "${1:?the folder KELM Programmer}")
+sim=$(realpath "${2:?kelm-sim}")
+work=$(mktemp -d)
+xvfb_pid=""
+sim_pid=""
+editor_pid=""
+
+cleanup() {
+  for pid in "$editor_pid" "$sim_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  done
+  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL window under Wine: $*" >&2
+  echo "--- editor output:" >&2
+  tail -n 20 "$work/editor.out" >&2 2>/dev/null || true
+  exit 1
+}
+
+# Runs "$@" every 0.2 s until it succeeds, for at most $1 seconds.
+wait_until() {
+  local tries=$(($1 * 5))
+  shift
+  while ! "$@" 2>/dev/null; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.2
+  done
+}
+
+timeout -k 5 600 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.out" 2>&1 &
+xvfb_pid=$!
+wait_until 15 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.out")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=sv_SE.UTF-8 LC_ALL=sv_SE.UTF-8 TZ=Europe/Stockholm
+wine wineboot --init >/dev/null 2>&1
+wineserver -w
+
+timeout -k 5 600 "$sim" --memory-out "$work/unit.bin" >"$work/sim.out" 2>&1 &
+sim_pid=$!
+wait_until 10 test -s "$work/sim.out" || fail "kelm-sim printed no device"
+ln -sf "$(head -n 1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com5"
+
+(cd "$folder" && exec timeout -k 5 400 wine ./kelm-programmer.exe --port COM5) >"$work/editor.out" 2>&1 &
+editor_pid=$!
+
+# A shown window whose title is exactly $1 (a regular expression).
+window_titled() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep .
+}
+
+expect_window() {
+  wait_until "${2:-30}" window_titled "$1" >/dev/null || fail "no window titled '$1'"
+  window_titled "$1"
+}
+
+keys_to() {
+  local w=$1
+  shift
+  timeout 20 xdotool windowactivate --sync "$w" key --delay 80 "$@" || fail "keys $* did not reach the window"
+}
+
+# Answers the box in front with Return (its default button) and waits until it has gone.
+answer_box() {
+  local box
+  box=$(expect_window "KELM konfigurering")
+  keys_to "$box" Return
+  wait_until 15 sh -c "! xdotool search --onlyvisible --name '^KELM konfigurering\$' | grep -qx $box" \
+    || fail "the box did not close"
+}
+
+main=$(expect_window "\(Standard\) - KELM konfigurering" 120)
+echo "PASS window under Wine: started, titled '(Standard) - KELM konfigurering'"
+
+keys_to "$main" ctrl+r
+answer_box
+expect_window "\(Avläst från KELM\) - KELM konfigurering" >/dev/null
+echo "PASS window under Wine: Read From Device (Ctrl+R), 'Avläsning klar' answered"
+
+before=$(md5sum <"$work/unit.bin")
+keys_to "$main" ctrl+w
+answer_box
+while window_titled "KELM konfigurering" >/dev/null; do answer_box; done
+[ "$(md5sum <"$work/unit.bin")" != "$before" ] || fail "the write did not reach the unit"
+echo "PASS window under Wine: Write To Device (Ctrl+W) reached the unit, every box answered"
+
+kill "$editor_pid" 2>/dev/null || true
+wait "$editor_pid" 2>/dev/null || true
+editor_pid=""
+wineserver -k 2>/dev/null || true
+
+# The window drawn by the program itself, as in docs/window-windows.png.
+picture=$work/window-windows.png
+(cd "$folder" && timeout -k 5 120 wine ./kelm-programmer.exe --lang sv --screenshot "$(winepath -w "$picture")") \
+  >"$work/editor.out" 2>&1 || fail "--screenshot ended with status $?"
+head -c 8 "$picture" | od -An -tx1 | tr -d ' \n' | grep -qx 89504e470d0a1a0a || fail "no PNG picture drawn"
+echo "PASS window under Wine: drew its window ($(stat -c %s "$picture") bytes)"
+[ -n "${SCREENSHOT:-}" ] && cp "$picture" "$SCREENSHOT"
+exit 0
