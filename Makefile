@@ -88,5 +88,11 @@ windows-deps:
 windows: windows-deps
 	@JOBS=$(JOBS) scripts/windows-build.sh $(WINBUILD) kelm-programmer kelm windows-folder
 
+# The Windows test programs and programs under Wine, kelm.exe against the
+# Linux build's kelm-sim through COM5 (tests/windows/run-tests.sh).
+test-windows: windows build
+	@JOBS=$(JOBS) scripts/windows-build.sh $(WINBUILD)
+	tests/windows/run-tests.sh $(WINBUILD) $(BUILD)
+
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(WINBUILD)
