@@ -95,5 +95,16 @@ VERSION := $(shell sed -n 's/.*FileVersion = "\(.*\)".*/\1/p' src/model/Version.
 windows-installer: windows
 	packaging/windows/make-installer.sh "$(WINBUILD)/KELM Programmer" $(VERSION) $(WINBUILD)
 
+# The Windows test programs and programs under Wine, kelm.exe against the
+# Linux build's kelm-sim through COM5 (tests/windows/run-tests.sh); the editor
+# under Wine in Xvfb driven by keys, and the installer installed and removed
+# silently. `make test-windows SCREENSHOT=$(CURDIR)/docs/window-windows.png`
+# also renews the README's picture of the window under Windows.
+test-windows: windows-installer build
+	@JOBS=$(JOBS) scripts/windows-build.sh $(WINBUILD)
+	tests/windows/run-tests.sh $(WINBUILD) $(BUILD)
+	tests/windows/window-test.sh "$(WINBUILD)/KELM Programmer" $(BUILD)/bin/kelm-sim
+	tests/windows/installer-test.sh $(WINBUILD)/KELM-Programmer-$(VERSION)-setup.exe "$(WINBUILD)/KELM Programmer"
+
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(WINBUILD)

@@ -1,61 +1,15 @@
-#include "ConfigFile.h"
-#include "KelmData.h"
+#include "ConfigFileFixture.h"
 #include "TextTable.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <functional>
 #include <vector>
 
 namespace {
-
-// A file image: byte i holds i (mod 256), byte 248 the product type.
-QByteArray FileBytes(int length, quint8 productType = 7)
-{
-    QByteArray bytes(length, '\0');
-    for (int i = 0; i < length; ++i)
-        bytes[i] = char(i & 0xFF);
-    if (length > 248)
-        bytes[248] = char(productType);
-    return bytes;
-}
-
-ImageBuffer Filled(quint8 value)
-{
-    ImageBuffer buffer;
-    buffer.fill(value);
-    return buffer;
-}
-
-class ConfigFileTest : public ::testing::Test
-{
-protected:
-    QTemporaryDir dir;
-
-    QString Path(const QString &name) const { return dir.filePath(name); }
-
-    QString Make(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(Path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return Path(name);
-    }
-
-    QByteArray Contents(const QString &name) const
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-};
 
 TEST_F(ConfigFileTest, ReadTakesTheFirst256Bytes)
 {
@@ -136,29 +90,6 @@ TEST_F(ConfigFileTest, SaveKeepsTheStoredCrc)
     EXPECT_EQ(quint8(Contents("stale.Kelm")[224]), 0x12);
 }
 
-// Replacing the file through a temporary one must not narrow who may read it.
-TEST_F(ConfigFileTest, SavedFilesKeepOrdinaryPermissions)
-{
-    const mode_t previous = umask(022);
-    ImageBuffer image{};
-    const bool created = ConfigFile::Save(image, Path("new.Kelm"));
-    const QString existing = Make("existing.Kelm", FileBytes(256));
-    const auto chosen = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
-    QFile::setPermissions(existing, chosen);
-    const bool replaced = ConfigFile::Save(image, existing);
-    umask(previous);
-
-    ASSERT_TRUE(created);
-    ASSERT_TRUE(replaced);
-    EXPECT_TRUE(QFileInfo(Path("new.Kelm")).permissions().testFlag(QFileDevice::ReadOther));
-    EXPECT_TRUE(QFileInfo(Path("new.Kelm")).permissions().testFlag(QFileDevice::ReadGroup));
-    const auto kept = QFileInfo(existing).permissions()
-        & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-           | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
-           | QFileDevice::ExeOther);
-    EXPECT_EQ(kept, chosen);
-}
-
 TEST_F(ConfigFileTest, RefusedWritesLeaveTheTarget)
 {
     const QByteArray old = FileBytes(256);
@@ -178,29 +109,6 @@ TEST_F(ConfigFileTest, RefusedWritesLeaveTheTarget)
     const QString writable = Make("writable.Kelm", old);
     EXPECT_FALSE(ConfigFile::IsReadOnly(writable));
     EXPECT_FALSE(ConfigFile::IsReadOnly(Path("missing.Kelm")));
-}
-
-// A write that fails part-way (the file-size limit stops it after 100 bytes,
-// also for root) must leave the old file as it was, with no stray files.
-TEST_F(ConfigFileTest, WriteFailingPartWayKeepsTheOldFile)
-{
-    const QByteArray old = FileBytes(2048);
-    const QString target = Make("keep.Kelm", old);
-
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    ImageBuffer image = Filled(0x77);
-    const bool written = KelmData::WriteConfigFile(image, target, 2048);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-
-    EXPECT_FALSE(written);
-    EXPECT_EQ(Contents("keep.Kelm"), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.Kelm"});
 }
 
 TEST(ConfigFileNames, KelmExtension)
