@@ -26,8 +26,12 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL window under Wine: $*" >&2
+  echo "--- shown windows:" >&2
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do xdotool getwindowname "$w"; done >&2 || true
   echo "--- editor output:" >&2
   tail -n 20 "$work/editor.out" >&2 2>/dev/null || true
+  echo "--- link trace:" >&2
+  tail -n 20 "$work/trace.txt" >&2 2>/dev/null || true
   exit 1
 }
 
@@ -57,6 +61,9 @@ sim_pid=$!
 wait_until 10 test -s "$work/sim.out" || fail "kelm-sim printed no device"
 ln -sf "$(head -n 1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com5"
 
+# The link's trace tells what went over COM5 when a step fails.
+export KELM_TRACE
+KELM_TRACE=$(winepath -w "$work/trace.txt")
 (cd "$folder" && exec timeout -k 5 400 wine ./kelm-programmer.exe --port COM5) >"$work/editor.out" 2>&1 &
 editor_pid=$!
 
@@ -73,7 +80,7 @@ expect_window() {
 keys_to() {
   local w=$1
   shift
-  timeout 20 xdotool windowactivate --sync "$w" key --delay 80 "$@" || fail "keys $* did not reach the window"
+  timeout 20 xdotool windowfocus --sync "$w" key --delay 80 "$@" || fail "keys $* did not reach the window"
 }
 
 # Answers the box in front with Return (its default button) and waits until it has gone.
@@ -90,7 +97,8 @@ echo "PASS window under Wine: started, titled '(Standard) - KELM konfigurering'"
 
 keys_to "$main" ctrl+r
 answer_box
-expect_window "\(Avläst från KELM\) - KELM konfigurering" >/dev/null
+# (The title's letters beyond ASCII are matched by any character.)
+expect_window "\(Avl.+st fr.+n KELM\) - KELM konfigurering" >/dev/null
 echo "PASS window under Wine: Read From Device (Ctrl+R), 'Avläsning klar' answered"
 
 before=$(md5sum <"$work/unit.bin")
