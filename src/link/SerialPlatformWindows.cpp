@@ -16,10 +16,12 @@ int SystemQueueLength(QSerialPort &port)
     return int(status.cbInQue);
 }
 
-// A COM port always has its modem-control lines.
-bool HasNoModemLines(QSerialPort &)
+// A COM port has its modem-control lines; a port whose modem status cannot be
+// read has none (under Wine, a COM port mapped to a pseudo-terminal).
+bool HasNoModemLines(QSerialPort &port)
 {
-    return false;
+    DWORD status = 0;
+    return !GetCommModemStatus(reinterpret_cast<HANDLE>(port.handle()), &status);
 }
 
 // The FTDI driver's latency timer is a driver setting (the port's Advanced

@@ -188,6 +188,8 @@ TEST_F(DataSetupTest, UnavailableStandardFoldersFallBackToTheProgramFolder)
     TestSupport::WriteAll(root.filePath("plain"), "x");
     qputenv("XDG_DATA_HOME", root.filePath("plain/data").toUtf8());
     qputenv("HOME", root.filePath("plain/home").toUtf8());
+    qputenv("ProgramData", root.filePath("plain/data").toUtf8());
+    qputenv("PUBLIC", root.filePath("plain/home").toUtf8());
     const DataSetupResult r = run();
     EXPECT_EQ(r.Directories.ProgramDataDirectory, program);
     EXPECT_EQ(r.Directories.StandardConfigDirectory, program + "Config/");

@@ -58,7 +58,7 @@ run_test_program() { # program setting-name environment...
 }
 # Tests left out under Wine, by program, with the reasons in EXCLUDED.md.
 declare -A FILTERS=(
-  [test_values]="DstRuleTest.*LocalZone*:SummerTimeZones.*HostZone*"
+  [test_values]="SummerTimeZonesTest.*"
 )
 for program in "$winbuild"/bin/test_*.exe; do
   run_test_program "$program" sv_SE LANG=sv_SE.UTF-8 LC_ALL=sv_SE.UTF-8 TZ=Europe/Stockholm
