@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows editor under Wine in Xvfb, driven by keys as a technician would:
-# it starts titled "(Standard) - KELM konfigurering", reads the simulated unit
-# (the Linux kelm-sim on a pseudo-terminal that Wine maps to COM5), writes it
-# back, and every box on the way is answered. Then the editor draws its window
+# it starts titled "(Standard) - KELM konfigurering", reads the simulated unit,
+# writes it back, and every box on the way is answered; once with --demo (the
+# unit inside the program, through the in-memory pipe) and once with the Linux
+# kelm-sim on a pseudo-terminal that Wine maps to COM5. Then the editor draws its window
 # into a picture (kept as $SCREENSHOT when that is set).
 #
 # window-test.sh WINDOWS_FOLDER KELM_SIM
@@ -19,7 +20,7 @@ cleanup() {
   for pid in "$editor_pid" "$sim_pid" "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   done
-  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -56,17 +57,6 @@ export LANG=sv_SE.UTF-8 LC_ALL=sv_SE.UTF-8 TZ=Europe/Stockholm
 wine wineboot --init >/dev/null 2>&1
 wineserver -w
 
-timeout -k 5 600 "$sim" --memory-out "$work/unit.bin" >"$work/sim.out" 2>&1 &
-sim_pid=$!
-wait_until 10 test -s "$work/sim.out" || fail "kelm-sim printed no device"
-ln -sf "$(head -n 1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com5"
-
-# The link's trace tells what went over COM5 when a step fails.
-export KELM_TRACE
-KELM_TRACE=$(winepath -w "$work/trace.txt")
-(cd "$folder" && exec timeout -k 5 400 wine ./kelm-programmer.exe --port COM5) >"$work/editor.out" 2>&1 &
-editor_pid=$!
-
 # A shown window whose title is exactly $1 (a regular expression).
 window_titled() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep .
@@ -92,26 +82,45 @@ answer_box() {
     || fail "the box did not close"
 }
 
-main=$(expect_window "\(Standard\) - KELM konfigurering" 120)
-echo "PASS window under Wine: started, titled '(Standard) - KELM konfigurering'"
+# The link's trace says how each device command ended.
+export KELM_TRACE
+KELM_TRACE=$(winepath -w "$work/trace.txt")
+ended_well() {
+  grep -q "# $1 ended: result 0 (success)" "$work/trace.txt" 2>/dev/null || fail "$1 did not succeed"
+}
 
-keys_to "$main" ctrl+r
-answer_box
-# (The title's letters beyond ASCII are matched by any character.)
-expect_window "\(Avl.+st fr.+n KELM\) - KELM konfigurering" >/dev/null
-echo "PASS window under Wine: Read From Device (Ctrl+R), 'Avläsning klar' answered"
+# Starts the editor with the arguments, reads the unit and writes it back by
+# keys, answering every box.
+drive_editor() { # what arguments...
+  local what=$1
+  shift
+  rm -f "$work/trace.txt"
+  (cd "$folder" && exec timeout -k 5 400 wine ./kelm-programmer.exe "$@") >"$work/editor.out" 2>&1 &
+  editor_pid=$!
+  main=$(expect_window "\(Standard\) - KELM konfigurering" 120)
+  echo "PASS window under Wine, $what: started, titled '(Standard) - KELM konfigurering'"
 
-before=$(md5sum <"$work/unit.bin")
-keys_to "$main" ctrl+w
-answer_box
-while window_titled "KELM konfigurering" >/dev/null; do answer_box; done
-[ "$(md5sum <"$work/unit.bin")" != "$before" ] || fail "the write did not reach the unit"
-echo "PASS window under Wine: Write To Device (Ctrl+W) reached the unit, every box answered"
+  keys_to "$main" ctrl+r
+  answer_box
+  # (The title's letters beyond ASCII are matched by any character.)
+  expect_window "\(Avl.+st fr.+n KELM\) - KELM konfigurering" >/dev/null
+  ended_well "Read From Device"
+  echo "PASS window under Wine, $what: Read From Device (Ctrl+R), 'Avläsning klar' answered"
 
-kill "$editor_pid" 2>/dev/null || true
-wait "$editor_pid" 2>/dev/null || true
-editor_pid=""
-wineserver -k 2>/dev/null || true
+  keys_to "$main" ctrl+w
+  answer_box
+  while window_titled "KELM konfigurering" >/dev/null; do answer_box; done
+  ended_well "Write To Device"
+  echo "PASS window under Wine, $what: Write To Device (Ctrl+W), every box answered"
+
+  kill "$editor_pid" 2>/dev/null || true
+  wait "$editor_pid" 2>/dev/null || true
+  editor_pid=""
+  wineserver -k >/dev/null 2>&1 || true
+}
+
+# The simulated unit inside the program, through the in-memory pipe.
+drive_editor "--demo" --demo
 
 # The window drawn by the program itself, as in docs/window-windows.png.
 picture=$work/window-windows.png
@@ -119,5 +128,17 @@ picture=$work/window-windows.png
   >"$work/editor.out" 2>&1 || fail "--screenshot ended with status $?"
 head -c 8 "$picture" | od -An -tx1 | tr -d ' \n' | grep -qx 89504e470d0a1a0a || fail "no PNG picture drawn"
 echo "PASS window under Wine: drew its window ($(stat -c %s "$picture") bytes)"
-[ -n "${SCREENSHOT:-}" ] && cp "$picture" "$SCREENSHOT"
+if [ -n "${SCREENSHOT:-}" ]; then cp "$picture" "$SCREENSHOT"; fi
+
+# kelm-sim on a pseudo-terminal that Wine maps to COM5; its memory file shows
+# that the write reached the unit.
+timeout -k 5 600 "$sim" --memory-out "$work/unit.bin" >"$work/sim.out" 2>&1 &
+sim_pid=$!
+wait_until 10 test -s "$work/sim.out" || fail "kelm-sim printed no device"
+ln -sf "$(head -n 1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com5"
+before=$(md5sum <"$work/unit.bin")
+drive_editor "kelm-sim on COM5" --port COM5
+[ "$(md5sum <"$work/unit.bin")" != "$before" ] || fail "the write did not reach kelm-sim's unit"
+echo "PASS window under Wine, kelm-sim on COM5: the write reached the unit"
+
 exit 0
