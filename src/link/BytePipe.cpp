@@ -97,6 +97,7 @@ std::shared_ptr<BytePipe> BytePipe::Register(const QString &name)
 {
     auto pipe = std::make_shared<BytePipe>();
     QMutexLocker lock(&s_registryMutex);
+    s_registry.removeIf([](const auto &entry) { return entry.value().expired(); });
     s_registry.insert(name, pipe);
     return pipe;
 }

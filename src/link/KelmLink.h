@@ -12,9 +12,10 @@
 
 class LinkChannel;
 
-// The link to the KELM unit through the QEV: the serial channel, the framed
-// command protocol and the block transfers of the unit's memory. A device
-// command opens it, works, and closes it on every way out.
+// The link to the KELM unit through the QEV: the channel (the serial port, or
+// the pipe to a simulated unit), the framed command protocol and the block
+// transfers of the unit's memory. A device command opens it, works, and
+// closes it on every way out.
 class KelmLink {
 public:
     static constexpr quint8 STX = 0x02;
