@@ -9,6 +9,7 @@ constexpr int BaudRate = 57600;
 } // namespace
 
 SerialChannel::SerialChannel(const QString &portName)
+    : m_portName(portName)
 {
     m_port.setPortName(portName);
 }
@@ -24,7 +25,7 @@ LinkChannel::OpenResult SerialChannel::Open()
     if (!m_port.open(QIODevice::ReadWrite)) {
         // Tell a locked or busy port from one the user may not use at all.
         m_denied = m_port.error() == QSerialPort::PermissionError
-            && SerialPlatform::AccessDenied(m_port.portName(), &m_ownerGroup);
+            && SerialPlatform::AccessDenied(m_portName, &m_ownerGroup);
         return OpenResult::CannotOpen;
     }
     m_denied = false;

@@ -22,6 +22,8 @@ public:
 private:
     bool ApplyLineSettings();
 
+    // As given: the port's own portName() drops the folder of a device path.
+    QString m_portName;
     QSerialPort m_port;
     bool m_denied = false;
     QString m_ownerGroup;

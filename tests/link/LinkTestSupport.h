@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,10 @@ private:
 
 // The line an in-process simulator serves.
 enum class SimLineKind { PseudoTerminal, Pipe };
+inline void PrintTo(SimLineKind kind, std::ostream *out)
+{
+    *out << (kind == SimLineKind::Pipe ? "Pipe" : "PseudoTerminal");
+}
 // A pipe line under a name no other line of the process has.
 std::unique_ptr<SimLine> NewTestPipeLine();
 

@@ -76,6 +76,8 @@ value_is() { # key name expected
   [ "$got" = "$3" ] || { echo "$1 $2: '$got', expected '$3'"; return 1; }
 }
 check ".Kelm names the program's file type" value_is 'HKLM\Software\Classes\.Kelm' "" VORN.KelmConfiguration
+# The installer speaks the PC's language: Swedish here, so the file type's name is Swedish.
+check "the file type named in Swedish" value_is 'HKLM\Software\Classes\VORN.KelmConfiguration' "" KELM-konfiguration
 check ".Kelm files open in the editor" value_is 'HKLM\Software\Classes\VORN.KelmConfiguration\shell\open\command' "" \
   '"C:\Program Files\KELM Programmer\kelm-programmer.exe" "%1"'
 for entry in 'DisplayName=KELM Programmer' 'DisplayVersion=1.3.0.173' 'Publisher=VORN' \
