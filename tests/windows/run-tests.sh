@@ -21,7 +21,7 @@ kit=${KELM_WINDOWS_QT:-$winbuild/kit/kelm-win-kit}
 work=$(mktemp -d)
 sim_pid=
 cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; fi
   WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
@@ -71,7 +71,7 @@ start_sim() {
   "$linuxbuild/bin/kelm-sim" >"$work/sim.out" 2>"$work/sim.err" &
   sim_pid=$!
   for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
-  head -n1 "$work/sim.out"
+  pts=$(head -n1 "$work/sim.out")
 }
 stop_sim() { kill "$sim_pid" && wait "$sim_pid" 2>/dev/null || true; sim_pid=; }
 
@@ -99,12 +99,12 @@ sequence() { # directory run...
   step help --lang sv --help
 }
 
-pts=$(start_sim)
+start_sim
 HOME=$work/linux-home XDG_DATA_HOME=$work/linux-home/data KELM_PORT=$pts \
   sequence "$work/linux" "$linuxbuild/bin/kelm"
 stop_sim
 
-pts=$(start_sim)
+start_sim
 ln -sf "$pts" "$WINEPREFIX/dosdevices/com5"
 KELM_PORT=COM5 sequence "$work/windows" wine "$folder/kelm.exe"
 stop_sim
