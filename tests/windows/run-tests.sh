@@ -21,7 +21,7 @@ kit=${KELM_WINDOWS_QT:-$winbuild/kit/kelm-win-kit}
 work=$(mktemp -d)
 sim_pid=
 cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; fi
   WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
@@ -36,8 +36,9 @@ if "$source_dir/tests/windows/check-dlls.sh" "$folder"; then pass "check-dlls"; 
 
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 started=$(date +%s)
+# One server for the whole run, with its own output kept out of the report.
+mkdir -p "$WINEPREFIX" && wineserver -p >/dev/null 2>&1
 wine wineboot --init >/dev/null 2>&1
-wineserver -w
 echo "Wine prefix made in $(( $(date +%s) - started )) s"
 
 echo "== Test programs under Wine"
@@ -71,7 +72,7 @@ start_sim() {
   "$linuxbuild/bin/kelm-sim" >"$work/sim.out" 2>"$work/sim.err" &
   sim_pid=$!
   for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
-  head -n1 "$work/sim.out"
+  pts=$(head -n1 "$work/sim.out")
 }
 stop_sim() { kill "$sim_pid" && wait "$sim_pid" 2>/dev/null || true; sim_pid=; }
 
@@ -93,23 +94,37 @@ sequence() { # directory run...
   step codes-set --lang sv codes --set 1A2B 2B3C 3C4D 4D5E 5E6F --no-backup
   step codes --lang sv codes
   step read-after --lang sv read -o efter.Kelm
-  step show-sv --lang sv show läst.Kelm
-  step show-en --lang en show läst.Kelm
+  step show-sv --lang sv show Dörr.Kelm
+  step show-en --lang en show Dörr.Kelm
   step dst --lang sv dst
   step help --lang sv --help
 }
 
-pts=$(start_sim)
+start_sim
 HOME=$work/linux-home XDG_DATA_HOME=$work/linux-home/data KELM_PORT=$pts \
   sequence "$work/linux" "$linuxbuild/bin/kelm"
 stop_sim
 
-pts=$(start_sim)
+start_sim
 ln -sf "$pts" "$WINEPREFIX/dosdevices/com5"
 KELM_PORT=COM5 sequence "$work/windows" wine "$folder/kelm.exe"
+# Wine 8 waits for input on a COM port (WaitCommEvent, which Qt's serial port
+# uses) only while it can read the modem lines; a pseudo-terminal has none, so
+# its wait thread gives up and no byte ever reaches the program. A real COM
+# port has them. Wine's own trace tells this case apart from a fault of ours.
+(cd "$work" && KELM_PORT=COM5 WINEDEBUG=+comm wine "$folder/kelm.exe" codes >/dev/null 2>"$work/wine-comm.log") || true
 stop_sim
+device_steps="read-o read diff-before write diff-after codes-set codes read-after"
+file_steps="show-sv show-en dst help"
+if grep -q 'wait_for_event get_modem_status failed' "$work/wine-comm.log"; then
+  echo "SKIP kelm.exe through COM5 ($device_steps): this Wine cannot wait for input on a pseudo-terminal" \
+       "(\"wait_for_event get_modem_status failed\" in its trace); see tests/windows/EXCLUDED.md"
+  compared=$file_steps
+else
+  compared="$device_steps $file_steps"
+fi
 
-for name in read-o read diff-before write diff-after codes-set codes read-after show-sv show-en dst help; do
+for name in $compared; do
   if ! cmp -s "$work/linux/$name.status" "$work/windows/$name.status"; then
     fail "kelm $name: exit status $(cat "$work/windows/$name.status") on Windows, $(cat "$work/linux/$name.status") on Linux"
     sed 's/^/  windows: /' "$work/windows/$name.err" | head -n 5
@@ -121,14 +136,16 @@ for name in read-o read diff-before write diff-after codes-set codes read-after 
   fi
 done
 [ "$(cat "$work/linux/read-o.status")" = 0 ] || fail "kelm read -o failed on Linux: $(cat "$work/linux/read-o.err")"
-if cmp -s "$work/linux/läst.Kelm" "$work/windows/läst.Kelm"; then pass "read -o: the same file"; else fail "read -o: the files differ"; fi
-# After a write the unit holds the PC's clock stamp (and the CRC over it),
-# which differs between the two runs; every other byte must be the same.
-masked() { python3 -c 'import sys; b=bytearray(open(sys.argv[1],"rb").read()); b[224]=0; b[231:238]=bytes(7); sys.stdout.buffer.write(b)' "$1"; }
-if [ -f "$work/linux/efter.Kelm" ] && cmp -s <(masked "$work/linux/efter.Kelm") <(masked "$work/windows/efter.Kelm"); then
-  pass "after write and codes --set: the unit holds the same bytes but for the clock stamp and its CRC"
-else
-  fail "after write and codes --set: the units differ"
+if [[ " $compared " == *" read-o "* ]]; then
+  if cmp -s "$work/linux/läst.Kelm" "$work/windows/läst.Kelm"; then pass "read -o: the same file"; else fail "read -o: the files differ"; fi
+  # After a write the unit holds the PC's clock stamp (and the CRC over it),
+  # which differs between the two runs; every other byte must be the same.
+  masked() { python3 -c 'import sys; b=bytearray(open(sys.argv[1],"rb").read()); b[224]=0; b[231:238]=bytes(7); sys.stdout.buffer.write(b)' "$1"; }
+  if [ -f "$work/windows/efter.Kelm" ] && cmp -s <(masked "$work/linux/efter.Kelm") <(masked "$work/windows/efter.Kelm"); then
+    pass "after write and codes --set: the unit holds the same bytes but for the clock stamp and its CRC"
+  else
+    fail "after write and codes --set: the units differ"
+  fi
 fi
 grep -q 'ä\|ö\|å' "$work/windows/help.out" "$work/windows/show-sv.out" \
   && pass "kelm.exe --lang sv: Swedish letters as UTF-8 bytes when redirected" \
