@@ -136,9 +136,18 @@ timeout -k 5 600 "$sim" --memory-out "$work/unit.bin" >"$work/sim.out" 2>&1 &
 sim_pid=$!
 wait_until 10 test -s "$work/sim.out" || fail "kelm-sim printed no device"
 ln -sf "$(head -n 1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com5"
-before=$(md5sum <"$work/unit.bin")
-drive_editor "kelm-sim on COM5" --port COM5
-[ "$(md5sum <"$work/unit.bin")" != "$before" ] || fail "the write did not reach kelm-sim's unit"
-echo "PASS window under Wine, kelm-sim on COM5: the write reached the unit"
+# Wine 8 waits for a COM port's input only while it can read the modem lines,
+# which a pseudo-terminal lacks; its own trace tells that case apart from a
+# fault of ours (as in run-tests.sh and tests/windows/EXCLUDED.md).
+(cd "$work" && WINEDEBUG=+comm wine "$folder/kelm.exe" qev-version --port COM5 >/dev/null 2>"$work/wine-comm.log") || true
+if grep -q 'wait_for_event get_modem_status failed' "$work/wine-comm.log"; then
+  echo "SKIP window under Wine, kelm-sim on COM5: this Wine cannot wait for input on a pseudo-terminal" \
+       "(\"wait_for_event get_modem_status failed\" in its trace); see tests/windows/EXCLUDED.md"
+else
+  before=$(md5sum <"$work/unit.bin")
+  drive_editor "kelm-sim on COM5" --port COM5
+  [ "$(md5sum <"$work/unit.bin")" != "$before" ] || fail "the write did not reach kelm-sim's unit"
+  echo "PASS window under Wine, kelm-sim on COM5: the write reached the unit"
+fi
 
 exit 0
