@@ -78,5 +78,35 @@ screenshot: build
 	  status=$$?; rm -rf $$tmp; exit $$status
 	@ls -l docs/window-sv.png docs/window-en.png
 
+# The Windows programs, cross-built with MinGW and the Qt-for-MinGW kit
+# (KELM_WINDOWS_QT, else ../shared/windows-kit/), laid out with the DLLs,
+# plugins, data files and licences they need in "$(WINBUILD)/KELM Programmer/".
+WINBUILD ?= build-windows
+.PHONY: windows-deps windows test-windows
+windows-deps:
+	@scripts/install-deps.sh g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools qt6-l10n-tools \
+	  libgtest-dev ccache ninja-build cmake wine64 wine nsis xvfb
+
+windows: windows-deps
+	@JOBS=$(JOBS) scripts/windows-build.sh $(WINBUILD) kelm-programmer kelm windows-folder
+
+# The NSIS installer of that folder, KELM-Programmer-<version>-setup.exe, and
+# the folder as a zip for use without installing, both in $(WINBUILD)/.
+VERSION := $(shell sed -n 's/.*FileVersion = "\(.*\)".*/\1/p' src/model/Version.h)
+.PHONY: windows-installer
+windows-installer: windows
+	packaging/windows/make-installer.sh "$(WINBUILD)/KELM Programmer" $(VERSION) $(WINBUILD)
+
+# The Windows test programs and programs under Wine, kelm.exe against the
+# Linux build's kelm-sim through COM5 (tests/windows/run-tests.sh); the editor
+# under Wine in Xvfb driven by keys, and the installer installed and removed
+# silently. `make test-windows SCREENSHOT=$(CURDIR)/docs/window-windows.png`
+# also renews the README's picture of the window under Windows.
+test-windows: windows-installer build
+	@JOBS=$(JOBS) scripts/windows-build.sh $(WINBUILD)
+	tests/windows/run-tests.sh $(WINBUILD) $(BUILD)
+	tests/windows/window-test.sh "$(WINBUILD)/KELM Programmer" $(BUILD)/bin/kelm-sim
+	tests/windows/installer-test.sh $(WINBUILD)/KELM-Programmer-$(VERSION)-setup.exe "$(WINBUILD)/KELM Programmer"
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(WINBUILD)

@@ -1,4 +1,5 @@
 #include "ConsoleOutput.h"
+#include "ConsoleStreams.h"
 #include "KelmCli.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    ConsoleStreams streams;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelm"));
     StandardOutput standardOutput;

@@ -4,7 +4,7 @@
 #include "FormPlacement.h"
 #include "KelmIni.h"
 #include "TextTable.h"
-#include "Version.h"
+#include "VersionResource.h"
 #include "ui_frmAbout.h"
 
 #include <QDir>
@@ -77,9 +77,10 @@ void TfrmAbout::AddLine(const QString &line)
 
 void TfrmAbout::AddVersionLines()
 {
-    AddLine(QString::fromUtf8(KelmVersion::FileDescription));
-    QString versionLine = QStringLiteral("Version: ") + QString::fromUtf8(KelmVersion::FileVersion);
-    versionLine += u' ' + QString::fromUtf8(KelmVersion::Comments);
+    const ProgramVersion version = RunningProgramVersion();
+    AddLine(version.fileDescription);
+    QString versionLine = QStringLiteral("Version: ") + version.fileVersion;
+    versionLine += u' ' + version.comments;
     AddLine(versionLine);
 }
 

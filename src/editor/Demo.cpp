@@ -20,7 +20,7 @@ bool DemoUnit::Start(const QString &programFolder, QString *error)
     options.memory = InitialMemory(programFolder);
     options.qevVersion = "QEV-DEMO1.0";
     options.pace = true; // as long as a real line takes
-    auto server = std::make_unique<SimServer>(std::move(options));
+    auto server = std::make_unique<SimServer>(std::move(options), PipeLine(QStringLiteral("demo")));
     if (!server->Open(error))
         return false;
     server->Start();

@@ -8,8 +8,8 @@
 class SimServer;
 
 // --demo: a simulated QEV with a KELM unit behind it, served on a thread of
-// this process over a pseudo-terminal, so the tool can be tried without
-// hardware. Every link of the process is pointed at it.
+// this process over an in-memory pipe named "demo", so the tool can be tried
+// without hardware on any system. Every link of the process is pointed at it.
 class DemoUnit
 {
 public:
@@ -18,9 +18,9 @@ public:
     DemoUnit(const DemoUnit &) = delete;
     DemoUnit &operator=(const DemoUnit &) = delete;
 
-    // Starts the unit with InitialMemory; false with a reason when the
-    // pseudo-terminal cannot be opened.
+    // Starts the unit with InitialMemory; false with a reason when it cannot be started.
     bool Start(const QString &programFolder, QString *error = nullptr);
+    // The name a link opens as its port to reach the unit.
     QString DevicePath() const;
 
     // The shipped default configuration (Default.b in programFolder) as a

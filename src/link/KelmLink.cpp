@@ -1,24 +1,17 @@
 #include "KelmLink.h"
 
+#include "LinkChannel.h"
 #include "QevPortFinder.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSerialPort>
-
-#include <linux/serial.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include <QIODevice>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace {
 
 using std::chrono::milliseconds;
 
-constexpr int BaudRate = 57600;
 constexpr milliseconds ByteGap(250); // silence that ends a reply
 constexpr int WriteTimeoutMs = 250;
 constexpr int ReadTimeoutMs = 250;
@@ -27,15 +20,6 @@ constexpr int VersionTimeoutMs = 250;
 constexpr int VersionLength = 11;
 
 QString s_defaultPortName;
-
-// Bytes the kernel holds for the port that the serial backend has not taken yet.
-int KernelQueueLength(QSerialPort &port)
-{
-    int count = 0;
-    if (ioctl(int(port.handle()), FIONREAD, &count) != 0)
-        return 0;
-    return count;
-}
 
 // Why a reply of two bytes or more is not a valid frame, for the trace.
 QString FrameFault(QByteArrayView bytes)
@@ -120,7 +104,7 @@ QString KelmLink::ChoosePort()
 int KelmLink::OpenLink()
 {
     if (m_port) {
-        m_port->close();
+        m_port->Close();
         m_port.reset();
     }
     m_lastOpenError.clear();
@@ -137,22 +121,18 @@ int KelmLink::OpenLink()
         return OpenFailed;
     }
 
-    auto port = std::make_unique<QSerialPort>();
-    port->setPortName(m_openedPort);
-    errno = 0;
-    if (!port->open(QIODevice::ReadWrite)) {
-        m_lastOpenErrorNumber = errno;
+    auto port = LinkChannel::ForPort(m_openedPort);
+    const LinkChannel::OpenResult opened = port->Open();
+    if (opened == LinkChannel::OpenResult::CannotOpen) {
+        m_lastOpenErrorNumber = port->ErrorNumber();
         m_lastOpenFailure = OpenFailure::CannotOpen;
-        m_lastOpenSystemError = port->errorString();
-        m_lastOpenError = QStringLiteral("cannot open %1: %2").arg(m_openedPort, port->errorString());
-        // Tell a locked or busy port from one the user may not use at all.
-        const QByteArray path = QFile::encodeName(m_openedPort);
-        m_lastOpenDenied = port->error() == QSerialPort::PermissionError && ::access(path.constData(), R_OK | W_OK) != 0
-            && errno == EACCES;
+        m_lastOpenSystemError = port->ErrorString();
+        m_lastOpenError = QStringLiteral("cannot open %1: %2").arg(m_openedPort, port->ErrorString());
+        QString group;
+        m_lastOpenDenied = port->AccessDenied(group);
         if (m_lastOpenDenied)
-            m_lastOpenError += QStringLiteral(" (no read/write access; the port belongs to group %1)").arg(QFileInfo(m_openedPort).group());
-        // Refused although the user may use the port: another process holds it.
-        else if (port->error() == QSerialPort::PermissionError)
+            m_lastOpenError += QStringLiteral(" (no read/write access; the port belongs to group %1)").arg(group);
+        else if (port->InUse())
             m_lastOpenFailure = OpenFailure::InUse;
         m_trace.Note(QStringLiteral("open failed: ") + m_lastOpenError);
         return OpenFailed;
@@ -161,55 +141,22 @@ int KelmLink::OpenLink()
     m_trace.Note(QStringLiteral("open %1").arg(m_openedPort));
 
     // The handle stays held after a refused setting; the caller's CloseLink releases it.
-    if (!ApplyLineSettings()) {
+    if (opened == LinkChannel::OpenResult::LineSettings) {
         m_lastOpenFailure = OpenFailure::LineSettings;
-        m_lastOpenSystemError = m_port->errorString();
-        m_lastOpenError = QStringLiteral("%1 refused the line settings: %2").arg(m_openedPort, m_port->errorString());
+        m_lastOpenSystemError = m_port->ErrorString();
+        m_lastOpenError = QStringLiteral("%1 refused the line settings: %2").arg(m_openedPort, m_port->ErrorString());
         m_trace.Note(QStringLiteral("open failed: ") + m_lastOpenError);
         return OpenFailed;
     }
-    RequestLowLatency();
     PurgeBuffers();
     return Success;
-}
-
-bool KelmLink::ApplyLineSettings()
-{
-    // Each setting is tried whatever the earlier ones gave.
-    const bool baud = m_port->setBaudRate(BaudRate);
-    const bool characteristics = m_port->setDataBits(QSerialPort::Data8)
-        & m_port->setStopBits(QSerialPort::TwoStop)
-        & m_port->setParity(QSerialPort::NoParity);
-    const bool flow = m_port->setFlowControl(QSerialPort::NoFlowControl);
-    bool dtr = m_port->setDataTerminalReady(false);
-    if (!dtr) {
-        // A pseudo-terminal has no modem-control lines, so there is no DTR to clear.
-        int lines = 0;
-        dtr = ioctl(int(m_port->handle()), TIOCMGET, &lines) != 0 && errno == ENOTTY;
-        if (dtr)
-            m_port->clearError();
-    }
-    return baud && characteristics && flow && dtr;
-}
-
-void KelmLink::RequestLowLatency()
-{
-    // FTDI adapters otherwise hold a short reply back for their latency timer.
-    // Ports that do not know the request are left as they are.
-    serial_struct serial {};
-    const int fd = int(m_port->handle());
-    if (ioctl(fd, TIOCGSERIAL, &serial) != 0)
-        return;
-    serial.flags |= ASYNC_LOW_LATENCY;
-    ioctl(fd, TIOCSSERIAL, &serial);
 }
 
 void KelmLink::CloseLink()
 {
     if (!m_port)
         return;
-    m_port->clear(QSerialPort::Input);
-    m_port->close();
+    m_port->Close();
     m_port.reset();
     m_trace.Note(QStringLiteral("close"));
 }
@@ -218,12 +165,13 @@ int KelmLink::SendText(const char *text)
 {
     if (!m_port)
         return 0;
+    QIODevice &device = m_port->Device();
     const qint64 length = qint64(std::strlen(text));
-    if (m_port->write(text, length) != length)
+    if (device.write(text, length) != length)
         return 0;
     // The whole text goes to the port before the reply wait starts.
-    while (m_port->bytesToWrite() > 0) {
-        if (!m_port->waitForBytesWritten(m_writeTimeoutMs))
+    while (device.bytesToWrite() > 0) {
+        if (!device.waitForBytesWritten(m_writeTimeoutMs))
             return 0;
     }
     return int(length);
@@ -236,10 +184,11 @@ int KelmLink::ReadAvailable(char *buffer, int maximum)
     const int count = std::min(maximum, QueueLength());
     if (count <= 0)
         return 0;
-    // Move what the kernel holds into the backend's buffer, then take it.
-    while (m_port->bytesAvailable() < count && m_port->waitForReadyRead(m_readTimeoutMs)) {
+    // Move what the system holds into the channel's buffer, then take it.
+    QIODevice &device = m_port->Device();
+    while (device.bytesAvailable() < count && device.waitForReadyRead(m_readTimeoutMs)) {
     }
-    const qint64 read = m_port->read(buffer, count);
+    const qint64 read = device.read(buffer, count);
     return read > 0 ? int(read) : 0;
 }
 
@@ -247,14 +196,14 @@ int KelmLink::QueueLength() const
 {
     if (!m_port)
         return 0;
-    return int(m_port->bytesAvailable()) + KernelQueueLength(*m_port);
+    return m_port->QueueLength();
 }
 
 bool KelmLink::PurgeBuffers()
 {
     if (!m_port)
         return false;
-    return m_port->clear(QSerialPort::AllDirections);
+    return m_port->Purge();
 }
 
 void KelmLink::SetLinkTimeouts(int readMs, int writeMs)
@@ -364,7 +313,7 @@ void KelmLink::SettleLine()
             quietUntil = now + SettleQuiet;
             continue;
         }
-        m_clock->WaitForInput(m_port.get(), std::chrono::ceil<milliseconds>(end - now));
+        m_clock->WaitForInput(&m_port->Device(), std::chrono::ceil<milliseconds>(end - now));
     }
     const qint64 spent = std::chrono::duration_cast<milliseconds>(m_clock->Now() - start).count();
     if (stray.isEmpty())
@@ -396,7 +345,7 @@ int KelmLink::ReceiveReply(char *reply, int timeoutMs, int expected)
         // mean a reply that is not the one expected, so it is left to settle.
         if (seen == target)
             break;
-        m_clock->WaitForInput(m_port.get(), std::chrono::ceil<milliseconds>(deadline - now));
+        m_clock->WaitForInput(m_port ? &m_port->Device() : nullptr, std::chrono::ceil<milliseconds>(deadline - now));
     }
 
     char buffer[MaxReplyRead + 2];

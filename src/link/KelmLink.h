@@ -11,11 +11,12 @@
 #include <memory>
 #include <span>
 
-class QSerialPort;
+class LinkChannel;
 
-// The link to the KELM unit through the QEV: the serial channel, the framed
-// command protocol and the block transfers of the unit's memory. A device
-// command opens it, works, and closes it on every way out.
+// The link to the KELM unit through the QEV: the channel (the serial port, or
+// the pipe to a simulated unit), the framed command protocol and the block
+// transfers of the unit's memory. A device command opens it, works, and
+// closes it on every way out.
 class KelmLink {
 public:
     static constexpr quint8 STX = 0x02;
@@ -128,14 +129,12 @@ public:
 
 private:
     QString ChoosePort();
-    bool ApplyLineSettings();
-    void RequestLowLatency();
     void AppendToFrame(quint8 byte);
     void SettleLine();
     void TryFailed();
 
     std::shared_ptr<LinkClock> m_clock;
-    std::unique_ptr<QSerialPort> m_port;
+    std::unique_ptr<LinkChannel> m_port; // the serial port, or the pipe to a simulated unit
     LinkTrace m_trace;
     QString m_portName;
     QString m_sysfsRoot = QStringLiteral("/sys");

@@ -4,9 +4,10 @@
 
 class QIODevice;
 
-// The time source of the reply wait. The real clock blocks in the serial
-// backend until input arrives or the span has passed, so waiting costs no CPU;
-// tests put a fake clock in its place that jumps to scripted arrival times.
+// The time source of the reply wait. The real clock blocks in the channel (the
+// serial backend, or the pipe's condition variable) until input arrives or the
+// span has passed, so waiting costs no CPU; tests put a fake clock in its
+// place that jumps to scripted arrival times.
 class LinkClock {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;

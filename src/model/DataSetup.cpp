@@ -2,14 +2,14 @@
 
 #include "ConfigFile.h"
 #include "KelmIni.h"
+#include "SharedFolders.h"
 #include "TextTable.h"
-#include "Version.h"
+#include "VersionResource.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace DataSetup {
 
@@ -29,17 +29,18 @@ QString withoutSeparator(QString path)
     return path;
 }
 
+// A folder the tool makes is open to every user of the PC, and so is what is
+// later made in it, so that a second technician can update it.
 void createIfMissing(const QString &directory)
 {
-    if (!QFileInfo(directory).isDir())
-        QDir().mkdir(directory);
+    if (!QFileInfo(directory).isDir() && QDir().mkdir(directory))
+        GrantEveryoneFullAccess(directory);
 }
 
 // A standard folder that exists or can be made (the XDG folders need not
 // exist yet on a fresh account); empty when there is none.
-QString standardFolder(QStandardPaths::StandardLocation location)
+QString standardFolder(const QString &folder)
 {
-    const QString folder = QStandardPaths::writableLocation(location);
     if (folder.isEmpty())
         return QString();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
@@ -59,7 +60,7 @@ QString dataDirectoryName()
 
 QString programDataDirectory(const QString &programFolder)
 {
-    const QString appData = standardFolder(QStandardPaths::GenericDataLocation);
+    const QString appData = standardFolder(MachineDataFolder());
     if (appData.isEmpty())
         return programFolder;
     createIfMissing(appData + QStringLiteral("/VORN/"));
@@ -70,7 +71,7 @@ QString programDataDirectory(const QString &programFolder)
 
 QString standardConfigDirectory(const QString &programFolder)
 {
-    const QString documents = standardFolder(QStandardPaths::DocumentsLocation);
+    const QString documents = standardFolder(SharedDocumentsFolder());
     QString directory;
     if (documents.isEmpty()) {
         directory = programFolder + QStringLiteral("Config/");
@@ -101,7 +102,7 @@ void writeSetup(KelmIni &ini, const char *key, const QString &value, DataSetupRe
 
 QString FileVersionText()
 {
-    return QString::fromLatin1(KelmVersion::FileVersion);
+    return RunningProgramVersion().fileVersion;
 }
 
 QString ProgramFolder()

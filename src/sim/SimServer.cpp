@@ -5,11 +5,9 @@
 
 #include <QSaveFile>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <poll.h>
+#if defined(__linux__)
 #include <sys/prctl.h>
-#include <unistd.h>
+#endif
 
 namespace {
 
@@ -34,9 +32,10 @@ bool ParseHex(const QByteArray &text, int from, int digits, int &value)
 
 } // namespace
 
-SimServer::SimServer(SimOptions options)
+SimServer::SimServer(SimOptions options, std::unique_ptr<SimLine> line)
     : m_options(std::move(options))
     , m_random(m_options.seed != 0 ? m_options.seed : std::random_device()())
+    , m_line(std::move(line))
     , m_memory(m_options.memory.left(SimOptions::MemorySize).leftJustified(SimOptions::MemorySize, '\0'))
 {
 }
@@ -46,20 +45,11 @@ SimServer::~SimServer()
     Stop();
     if (m_thread.joinable())
         m_thread.join();
-    for (int fd : m_stopPipe) {
-        if (fd >= 0)
-            ::close(fd);
-    }
 }
 
 bool SimServer::Open(QString *error)
 {
-    if (m_stopPipe[0] < 0 && pipe2(m_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        if (error)
-            *error = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(strerror(errno)));
-        return false;
-    }
-    if (!m_pty.Open(error))
+    if (!m_line->Open(error))
         return false;
     SaveMemory();
     return true;
@@ -72,10 +62,7 @@ void SimServer::Start()
 
 void SimServer::Stop()
 {
-    if (m_stopPipe[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_stopPipe[1], &byte, 1);
-    }
+    m_line->Stop();
 }
 
 void SimServer::Finish()
@@ -100,28 +87,21 @@ QList<QByteArray> SimServer::Commands() const
 
 void SimServer::Serve()
 {
+#if defined(__linux__)
     // Pacing sleeps a few milliseconds per frame; the default timer slack of
     // 50 us per sleep would add up to a visible share of that.
     if (m_options.pace)
         prctl(PR_SET_TIMERSLACK, 1UL);
-    while (m_pty.IsOpen()) {
-        pollfd fds[2] = { { m_pty.MasterFd(), POLLIN, 0 }, { m_stopPipe[0], POLLIN, 0 } };
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents) {
+#endif
+    char buffer[256];
+    while (m_line->IsOpen()) {
+        const int n = m_line->Receive(buffer, int(sizeof buffer));
+        if (n <= 0) {
             if (m_finish)
                 TakeWaitingBytes();
             return;
         }
-        if (fds[0].revents & POLLIN) {
-            char buffer[256];
-            const ssize_t n = ::read(m_pty.MasterFd(), buffer, sizeof buffer);
-            if (n > 0)
-                TakeBytes(buffer, int(n), Clock::now());
-        }
+        TakeBytes(buffer, n, Clock::now());
     }
 }
 
@@ -129,15 +109,12 @@ void SimServer::TakeWaitingBytes()
 {
     // The stop request stays readable, so every reply's pause ends at once
     // and nothing more is written back.
-    while (m_pty.IsOpen()) {
-        pollfd fd { m_pty.MasterFd(), POLLIN, 0 };
-        if (poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN))
-            return;
-        char buffer[256];
-        const ssize_t n = ::read(m_pty.MasterFd(), buffer, sizeof buffer);
+    char buffer[256];
+    while (m_line->IsOpen()) {
+        const int n = m_line->ReceiveWaiting(buffer, int(sizeof buffer));
         if (n <= 0)
             return;
-        TakeBytes(buffer, int(n), Clock::now());
+        TakeBytes(buffer, n, Clock::now());
     }
 }
 
@@ -159,7 +136,7 @@ void SimServer::TakeBytes(const char *data, int size, Clock::time_point arrival)
         const QByteArray frame = m_pending.left(end + 1);
         m_pending.remove(0, end + 1);
         Handle(frame, m_frameStart);
-        if (!m_pty.IsOpen())
+        if (!m_line->IsOpen())
             return;
         m_frameStart = Clock::now();
     }
@@ -170,7 +147,7 @@ void SimServer::Handle(const QByteArray &frame, Clock::time_point arrival)
     ++m_commandCount;
     if (HasFault(SimFault::HangUp) && m_commandCount > FaultValue(SimFault::HangUp)) {
         m_hungUp = true;
-        m_pty.Close();
+        m_line->HangUp();
         return;
     }
     QByteArray answer;
@@ -287,25 +264,16 @@ void SimServer::Reply(const QByteArray &bytes, Clock::time_point commandEnd, Clo
     if (m_options.pace)
         due = std::max(due, Clock::time_point(commandEnd + bytes.size() * CharacterTime));
     const auto now = Clock::now();
-    if (due > now && !Pause(due - now))
+    if (due > now && !m_line->Pause(due - now))
         return;
     const bool drip = HasFault(SimFault::Drip);
     const qsizetype step = drip ? 1 : bytes.size();
     for (qsizetype i = 0; i < bytes.size(); i += step) {
-        if (drip && i > 0 && !Pause(milliseconds(FaultValue(SimFault::Drip))))
+        if (drip && i > 0 && !m_line->Pause(milliseconds(FaultValue(SimFault::Drip))))
             return;
-        if (::write(m_pty.MasterFd(), bytes.constData() + i, size_t(step)) < 0)
+        if (!m_line->Send(QByteArrayView(bytes).sliced(i, step)))
             return;
     }
-}
-
-bool SimServer::Pause(nanoseconds span)
-{
-    // Sleeps, but wakes at once when asked to stop.
-    const auto seconds = duration_cast<std::chrono::seconds>(span);
-    const timespec timeout { time_t(seconds.count()), long((span - seconds).count()) };
-    pollfd stop { m_stopPipe[0], POLLIN, 0 };
-    return ppoll(&stop, 1, &timeout, nullptr) == 0;
 }
 
 bool SimServer::HasFault(SimFault::Kind kind, int address) const

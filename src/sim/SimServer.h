@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PtyPair.h"
+#include "SimLine.h"
 #include "SimOptions.h"
 
 #include <QByteArray>
@@ -14,17 +14,19 @@
 #include <thread>
 
 // The simulated QEV with a KELM unit behind it, serving the unit's command
-// protocol on a pseudo-terminal. Serve() runs on the calling thread (the
-// kelm-sim process); Start() runs it on a thread of its own (tests, demo mode).
+// protocol on a line: a pseudo-terminal unless another line is given.
+// Serve() runs on the calling thread (the kelm-sim process); Start() runs it
+// on a thread of its own (tests, demo mode).
 class SimServer {
 public:
-    explicit SimServer(SimOptions options = SimOptions());
+    explicit SimServer(SimOptions options = SimOptions(), std::unique_ptr<SimLine> line = PseudoTerminalLine());
     ~SimServer();
     SimServer(const SimServer &) = delete;
     SimServer &operator=(const SimServer &) = delete;
 
     bool Open(QString *error = nullptr);
-    QString DevicePath() const { return m_pty.SlavePath(); }
+    // What a link names as its port: the pseudo-terminal's path or the pipe's name.
+    QString DevicePath() const { return m_line->Name(); }
 
     void Start();
     void Serve();
@@ -53,14 +55,12 @@ private:
     void Reply(const QByteArray &bytes, Clock::time_point commandEnd, Clock::time_point notBefore);
     // How long after its arrival the current command is answered (late, jitter).
     std::chrono::milliseconds ReplyDelay();
-    bool Pause(std::chrono::nanoseconds span);
     bool HasFault(SimFault::Kind kind, int address = -1) const;
     int FaultValue(SimFault::Kind kind) const;
     void SaveMemory();
 
     SimOptions m_options;
-    PtyPair m_pty;
-    int m_stopPipe[2] = { -1, -1 };
+    std::unique_ptr<SimLine> m_line;
     std::thread m_thread;
     std::atomic<bool> m_hungUp { false };
     std::atomic<bool> m_finish { false };

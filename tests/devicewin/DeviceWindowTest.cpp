@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace {
 
@@ -540,6 +541,7 @@ TEST_F(DeviceWindow, TheDemoUnitCanBeReadWrittenAndGivenNewCodes)
     DemoUnit demo;
     ASSERT_TRUE(demo.Start(Path("program/")));
     EXPECT_EQ(KelmLink::DefaultPortName(), demo.DevicePath()) << "every link of the process goes to the demo unit";
+    EXPECT_FALSE(QFileInfo::exists(demo.DevicePath())) << "the demo unit is reached through the in-memory pipe, no device";
     window->DeviceLink().SetPortName(QString());
     window->ShowSimulatedUnit(demo.DevicePath());
     EXPECT_TRUE(Find<QLabel>("sbSimulatedUnit")->text().contains(demo.DevicePath()));

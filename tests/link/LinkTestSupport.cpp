@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,7 +81,13 @@ void ScriptedDevice::Run()
     }
 }
 
-std::unique_ptr<SimServer> StartSimulator(const QStringList &faults, SimOptions options)
+std::unique_ptr<SimLine> NewTestPipeLine()
+{
+    static std::atomic<int> count { 0 };
+    return PipeLine(QStringLiteral("test-pipe-%1").arg(++count));
+}
+
+std::unique_ptr<SimServer> StartSimulator(const QStringList &faults, SimOptions options, SimLineKind line)
 {
     for (const QString &spec : faults) {
         SimFault fault { SimFault::RefuseWrites };
@@ -87,7 +95,8 @@ std::unique_ptr<SimServer> StartSimulator(const QStringList &faults, SimOptions 
         EXPECT_TRUE(ParseFault(spec, fault, error)) << error.toStdString();
         options.faults.append(fault);
     }
-    auto server = std::make_unique<SimServer>(std::move(options));
+    auto server = std::make_unique<SimServer>(
+        std::move(options), line == SimLineKind::Pipe ? NewTestPipeLine() : PseudoTerminalLine());
     QString error;
     EXPECT_TRUE(server->Open(&error)) << error.toStdString();
     server->Start();

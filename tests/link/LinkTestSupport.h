@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -75,7 +76,17 @@ private:
     std::thread m_thread;
 };
 
+// The line an in-process simulator serves.
+enum class SimLineKind { PseudoTerminal, Pipe };
+inline void PrintTo(SimLineKind kind, std::ostream *out)
+{
+    *out << (kind == SimLineKind::Pipe ? "Pipe" : "PseudoTerminal");
+}
+// A pipe line under a name no other line of the process has.
+std::unique_ptr<SimLine> NewTestPipeLine();
+
 // An in-process simulator with the chosen fault specs.
-std::unique_ptr<SimServer> StartSimulator(const QStringList &faults = {}, SimOptions options = SimOptions());
+std::unique_ptr<SimServer> StartSimulator(const QStringList &faults = {}, SimOptions options = SimOptions(),
+                                          SimLineKind line = SimLineKind::PseudoTerminal);
 
 QByteArray Bytes(std::initializer_list<int> values);

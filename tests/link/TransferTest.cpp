@@ -38,11 +38,13 @@ QByteArray Slice(const Image &image, int first, int last)
     return QByteArray(reinterpret_cast<const char *>(image.data()) + first, last - first + 1);
 }
 
-class Transfer : public ::testing::Test {
+// Every transfer over both lines the simulator serves: the pseudo-terminal a
+// serial port opens, and the in-process pipe of --demo.
+class Transfer : public ::testing::TestWithParam<SimLineKind> {
 protected:
     void Start(const QStringList &faults = {}, SimOptions options = WithMemory(Pattern()))
     {
-        sim = StartSimulator(faults, std::move(options));
+        sim = StartSimulator(faults, std::move(options), GetParam());
         link.SetPortName(sim->DevicePath());
         ASSERT_EQ(link.OpenLink(), 0) << link.LastOpenError().toStdString();
     }
@@ -50,7 +52,7 @@ protected:
     KelmLink link;
 };
 
-TEST_F(Transfer, ReadsTheWholeImage)
+TEST_P(Transfer, ReadsTheWholeImage)
 {
     Start();
     EXPECT_EQ(link.CheckPresence(), 0);
@@ -61,7 +63,7 @@ TEST_F(Transfer, ReadsTheWholeImage)
     EXPECT_EQ(sim->Commands().last(), "R00F010");
 }
 
-TEST_F(Transfer, ReadBlockTouchesOnlyItsRange)
+TEST_P(Transfer, ReadBlockTouchesOnlyItsRange)
 {
     Start();
     Image image;
@@ -72,7 +74,7 @@ TEST_F(Transfer, ReadBlockTouchesOnlyItsRange)
     EXPECT_EQ(std::count(image.begin(), image.end(), 0xAA), 255);
 }
 
-TEST_F(Transfer, WritesInBlocksOfSixteen)
+TEST_P(Transfer, WritesInBlocksOfSixteen)
 {
     QTemporaryDir dir;
     SimOptions options;
@@ -92,7 +94,7 @@ TEST_F(Transfer, WritesInBlocksOfSixteen)
     EXPECT_EQ(TestSupport::ReadAll(options.memoryOut), memory);
 }
 
-TEST_F(Transfer, WritesOneByte)
+TEST_P(Transfer, WritesOneByte)
 {
     Start();
     Image image {};
@@ -102,7 +104,7 @@ TEST_F(Transfer, WritesOneByte)
     EXPECT_EQ(sim->Memory()[0], 0x12);
 }
 
-TEST_F(Transfer, PresenceAndVersion)
+TEST_P(Transfer, PresenceAndVersion)
 {
     SimOptions options;
     options.qevVersion = "QEV 3.02 AB";
@@ -113,7 +115,7 @@ TEST_F(Transfer, PresenceAndVersion)
     EXPECT_EQ(version, "QEV 3.02 AB");
 }
 
-TEST_F(Transfer, UnitMissingBehindTheQev)
+TEST_P(Transfer, UnitMissingBehindTheQev)
 {
     SimOptions options;
     options.unit = false;
@@ -135,7 +137,7 @@ struct FaultCase {
     QList<int> failedBlocks {}; // blocks left as they were
 };
 
-TEST_F(Transfer, FaultsOfTheUnit)
+TEST_P(Transfer, FaultsOfTheUnit)
 {
     const FaultCase cases[] = {
         { "nak-writes:2", FaultCase::Write0To31, 0, 2 * 3 },
@@ -173,7 +175,7 @@ TEST_F(Transfer, FaultsOfTheUnit)
 // transfer: the next block must not take it, nor the retry's own reply. The
 // unit keeps a real line's pace, so the retry's reply comes after the next
 // block's command has gone out.
-TEST_F(Transfer, ALateReplyNeverLandsInAnotherBlock)
+TEST_P(Transfer, ALateReplyNeverLandsInAnotherBlock)
 {
     SimOptions paced = WithMemory(Pattern());
     paced.pace = true;
@@ -203,7 +205,7 @@ TEST_F(Transfer, ALateReplyNeverLandsInAnotherBlock)
 // Replies 150 to 300 ms after their command, so about a third of the tries
 // miss their 250 ms wait: the read may fail, but every block holds either
 // the unit's own bytes or is left as it was, never another block's bytes.
-TEST_F(Transfer, JitteryRepliesNeverGiveAWrongImage)
+TEST_P(Transfer, JitteryRepliesNeverGiveAWrongImage)
 {
     for (quint32 seed : { 7u, 20u }) {
         SCOPED_TRACE(seed);
@@ -229,7 +231,7 @@ TEST_F(Transfer, JitteryRepliesNeverGiveAWrongImage)
 // The reply's six bytes come 200 ms apart, a second for the frame, four times
 // the read timeout. On the link's clock each byte takes its 200 ms however
 // busy the machine is, so only the wait's own rule decides whether it is taken.
-TEST_F(Transfer, DrippedReplyIsWaitedForPastTheTimeout)
+TEST_P(Transfer, DrippedReplyIsWaitedForPastTheTimeout)
 {
     sim = StartSimulator({ QStringLiteral("drip:200") }, WithMemory(Pattern()));
     KelmLink dripped(std::make_shared<DripClock>(std::chrono::milliseconds(200)));
@@ -244,7 +246,7 @@ TEST_F(Transfer, DrippedReplyIsWaitedForPastTheTimeout)
     EXPECT_EQ(sim->Commands().size(), 1);
 }
 
-TEST_F(Transfer, HangUpEndsEveryExchange)
+TEST_P(Transfer, HangUpEndsEveryExchange)
 {
     Start({ QStringLiteral("hangup:1") });
     EXPECT_EQ(link.CheckPresence(), 0);
@@ -263,7 +265,7 @@ TEST_F(Transfer, HangUpEndsEveryExchange)
     EXPECT_FALSE(link.IsOpen());
 }
 
-TEST_F(Transfer, BadFramesAndUnknownCommandsGetNak)
+TEST_P(Transfer, BadFramesAndUnknownCommandsGetNak)
 {
     Start();
     const QByteArray corrupted = KelmLink::BuildFrame("O").replace(2, 1, "5");
@@ -279,6 +281,9 @@ TEST_F(Transfer, BadFramesAndUnknownCommandsGetNak)
     }
     EXPECT_EQ(sim->Memory(), Slice(Pattern(), 0, 255));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, Transfer, ::testing::Values(SimLineKind::PseudoTerminal, SimLineKind::Pipe),
+                         [](const auto &info) { return info.param == SimLineKind::Pipe ? "Pipe" : "PseudoTerminal"; });
 
 // Answers no simulator gives: stray bytes and frames of the wrong length.
 class OddAnswers : public ::testing::Test {

@@ -21,11 +21,14 @@ class DataSetupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ProgramData", "PUBLIC"})
             saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
         qputenv("HOME", root.filePath("home").toUtf8());
         qputenv("XDG_DATA_HOME", root.filePath("home/data").toUtf8());
         qputenv("XDG_CONFIG_HOME", root.filePath("home/config").toUtf8());
+        // The same folders on Windows: %ProgramData% and %PUBLIC%\Documents.
+        qputenv("ProgramData", root.filePath("home/data").toUtf8());
+        qputenv("PUBLIC", root.filePath("home").toUtf8());
         QDir(root.path()).mkpath("program");
         QDir(root.path()).mkpath("home");
         program = root.filePath("program") + '/';
@@ -185,6 +188,8 @@ TEST_F(DataSetupTest, UnavailableStandardFoldersFallBackToTheProgramFolder)
     TestSupport::WriteAll(root.filePath("plain"), "x");
     qputenv("XDG_DATA_HOME", root.filePath("plain/data").toUtf8());
     qputenv("HOME", root.filePath("plain/home").toUtf8());
+    qputenv("ProgramData", root.filePath("plain/data").toUtf8());
+    qputenv("PUBLIC", root.filePath("plain/home").toUtf8());
     const DataSetupResult r = run();
     EXPECT_EQ(r.Directories.ProgramDataDirectory, program);
     EXPECT_EQ(r.Directories.StandardConfigDirectory, program + "Config/");

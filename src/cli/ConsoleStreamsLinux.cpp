@@ -1,0 +1,5 @@
+#include "ConsoleStreams.h"
+
+ConsoleStreams::ConsoleStreams() = default;
+
+ConsoleStreams::~ConsoleStreams() = default;

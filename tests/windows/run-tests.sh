@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The Windows build under Wine (make test-windows):
+#  1. the folder "KELM Programmer" holds exactly the DLLs its programs load;
+#  2. the test programs cross-built for Windows (tests/CMakeLists.txt names
+#     them; EXCLUDED.md says what stays out and why), in Swedish and English
+#     settings;
+#  3. kelm.exe against kelm-sim through COM5, which Wine maps to the
+#     simulator's pseudo-terminal: read, write, codes --set and diff --unit
+#     give the same bytes and exit statuses as the Linux build's kelm against
+#     a simulator of its own; and kelm.exe --lang sv writes the same UTF-8
+#     bytes as kelm on Linux.
+# Each run has a fresh Wine prefix; WINEDEBUG=-all keeps Wine's own notes out.
+# Usage: run-tests.sh WINDOWS_BUILD LINUX_BUILD
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+winbuild=$(realpath "${1:?Windows build folder}")
+linuxbuild=$(realpath "${2:?Linux build folder}")
+folder="$winbuild/KELM Programmer"
+kit=${KELM_WINDOWS_QT:-$winbuild/kit/kelm-win-kit}
+
+work=$(mktemp -d)
+sim_pid=
+cleanup() {
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; fi
+  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+pass() { echo "PASS $*"; }
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+echo "== DLLs of the Windows folder"
+if "$source_dir/tests/windows/check-dlls.sh" "$folder"; then pass "check-dlls"; else fail "check-dlls"; fi
+
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+started=$(date +%s)
+# One server for the whole run, with its own output kept out of the report.
+mkdir -p "$WINEPREFIX" && wineserver -p >/dev/null 2>&1
+wine wineboot --init >/dev/null 2>&1
+echo "Wine prefix made in $(( $(date +%s) - started )) s"
+
+echo "== Test programs under Wine"
+# Qt from the kit for the test programs, which do not live in the folder.
+export WINEPATH="$(winepath -w "$kit/bin")"
+run_test_program() { # program setting-name environment...
+  local program=$1 setting=$2
+  shift 2
+  local filter=${FILTERS[$(basename "$program" .exe)]:-}
+  local log=$work/$(basename "$program" .exe)-$setting.log
+  if (cd "$winbuild/bin" && env "$@" QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$(winepath -w "$kit/plugins")" \
+        wine "$program" ${filter:+--gtest_filter=-$filter} >"$log" 2>&1); then
+    pass "$(basename "$program") [$setting]: $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$log" | head -n1)"
+  else
+    fail "$(basename "$program") [$setting]"
+    grep -E '^\[  FAILED  \]|Failure|error' "$log" | head -n 40
+  fi
+}
+# Tests left out under Wine, by program, with the reasons in EXCLUDED.md.
+declare -A FILTERS=(
+  [test_values]="SummerTimeZonesTest.*"
+)
+for program in "$winbuild"/bin/test_*.exe; do
+  run_test_program "$program" sv_SE LANG=sv_SE.UTF-8 LC_ALL=sv_SE.UTF-8 TZ=Europe/Stockholm
+  run_test_program "$program" en_US LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 TZ=America/New_York
+done
+
+echo "== kelm.exe and kelm against the simulator"
+export LANG=sv_SE.UTF-8 LC_ALL=sv_SE.UTF-8 TZ=Europe/Stockholm
+start_sim() {
+  "$linuxbuild/bin/kelm-sim" >"$work/sim.out" 2>"$work/sim.err" &
+  sim_pid=$!
+  for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
+  pts=$(head -n1 "$work/sim.out")
+}
+stop_sim() { kill "$sim_pid" && wait "$sim_pid" 2>/dev/null || true; sim_pid=; }
+
+# The same sequence of commands for either system: "run" is the command that
+# starts kelm, "port" the port it is to use. Each step leaves NAME.out (standard
+# output), NAME.status and, for read -o, the file.
+sequence() { # directory run...
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  cp "$source_dir/src/resources/Default.b" "$dir/Dörr.Kelm"
+  step() { local name=$1; shift; set +e; (cd "$dir" && "${run[@]}" "$@" >"$name.out" 2>"$name.err"); echo $? >"$dir/$name.status"; set -e; }
+  local run=("$@")
+  step read-o --lang sv read -o läst.Kelm
+  step read --lang sv read
+  step diff-before --lang sv diff Dörr.Kelm --unit
+  step write --lang sv write Dörr.Kelm --no-backup
+  step diff-after --lang sv diff Dörr.Kelm --unit
+  step codes-set --lang sv codes --set 1A2B 2B3C 3C4D 4D5E 5E6F --no-backup
+  step codes --lang sv codes
+  step read-after --lang sv read -o efter.Kelm
+  step show-sv --lang sv show Dörr.Kelm
+  step show-en --lang en show Dörr.Kelm
+  step dst --lang sv dst
+  step help --lang sv --help
+}
+
+start_sim
+HOME=$work/linux-home XDG_DATA_HOME=$work/linux-home/data KELM_PORT=$pts \
+  sequence "$work/linux" "$linuxbuild/bin/kelm"
+stop_sim
+
+start_sim
+ln -sf "$pts" "$WINEPREFIX/dosdevices/com5"
+KELM_PORT=COM5 sequence "$work/windows" wine "$folder/kelm.exe"
+# Wine 8 waits for input on a COM port (WaitCommEvent, which Qt's serial port
+# uses) only while it can read the modem lines; a pseudo-terminal has none, so
+# its wait thread gives up and no byte ever reaches the program. A real COM
+# port has them. Wine's own trace tells this case apart from a fault of ours.
+(cd "$work" && KELM_PORT=COM5 WINEDEBUG=+comm wine "$folder/kelm.exe" codes >/dev/null 2>"$work/wine-comm.log") || true
+stop_sim
+device_steps="read-o read diff-before write diff-after codes-set codes read-after"
+file_steps="show-sv show-en dst help"
+if grep -q 'wait_for_event get_modem_status failed' "$work/wine-comm.log"; then
+  echo "SKIP kelm.exe through COM5 ($device_steps): this Wine cannot wait for input on a pseudo-terminal" \
+       "(\"wait_for_event get_modem_status failed\" in its trace); see tests/windows/EXCLUDED.md"
+  compared=$file_steps
+else
+  compared="$device_steps $file_steps"
+fi
+
+for name in $compared; do
+  if ! cmp -s "$work/linux/$name.status" "$work/windows/$name.status"; then
+    fail "kelm $name: exit status $(cat "$work/windows/$name.status") on Windows, $(cat "$work/linux/$name.status") on Linux"
+    sed 's/^/  windows: /' "$work/windows/$name.err" | head -n 5
+  elif ! cmp -s "$work/linux/$name.out" "$work/windows/$name.out"; then
+    fail "kelm $name: standard output differs"
+    diff "$work/linux/$name.out" "$work/windows/$name.out" | head -n 10
+  else
+    pass "kelm $name (exit $(cat "$work/linux/$name.status"), $(wc -c <"$work/linux/$name.out") bytes the same)"
+  fi
+done
+[ "$(cat "$work/linux/read-o.status")" = 0 ] || fail "kelm read -o failed on Linux: $(cat "$work/linux/read-o.err")"
+if [[ " $compared " == *" read-o "* ]]; then
+  if cmp -s "$work/linux/läst.Kelm" "$work/windows/läst.Kelm"; then pass "read -o: the same file"; else fail "read -o: the files differ"; fi
+  # After a write the unit holds the PC's clock stamp (and the CRC over it),
+  # which differs between the two runs; every other byte must be the same.
+  masked() { python3 -c 'import sys; b=bytearray(open(sys.argv[1],"rb").read()); b[224]=0; b[231:238]=bytes(7); sys.stdout.buffer.write(b)' "$1"; }
+  if [ -f "$work/windows/efter.Kelm" ] && cmp -s <(masked "$work/linux/efter.Kelm") <(masked "$work/windows/efter.Kelm"); then
+    pass "after write and codes --set: the unit holds the same bytes but for the clock stamp and its CRC"
+  else
+    fail "after write and codes --set: the units differ"
+  fi
+fi
+grep -q 'ä\|ö\|å' "$work/windows/help.out" "$work/windows/show-sv.out" \
+  && pass "kelm.exe --lang sv: Swedish letters as UTF-8 bytes when redirected" \
+  || fail "kelm.exe --lang sv: no Swedish letters in the redirected output"
+
+echo "== $failures failure(s)"
+[ "$failures" -eq 0 ]
