@@ -18,6 +18,8 @@
 #include <QThread>
 #include <QVariant>
 
+#include <cerrno>
+
 namespace {
 // SQLite's primary result codes that the log tells apart.
 enum SqliteCode {
@@ -265,10 +267,11 @@ bool ServiceLog::Failed(const QSqlError &error)
         return Fail(Failure::Damaged, TextTable::Text(11727));
     case SqliteReadOnly:
         return Fail(Failure::Other, TextTable::Text(11723));
+    // The same words as a failed system call gives for these.
     case SqliteIoError:
-        return Fail(Failure::Other, TextTable::Text(11726));
+        return Fail(Failure::Other, SystemError::Text(EIO));
     case SqliteFull:
-        return Fail(Failure::Other, TextTable::Text(11724));
+        return Fail(Failure::Other, SystemError::Text(ENOSPC));
     case SqliteCantOpen:
         return Fail(Failure::Other, TextTable::Text(11725));
     case -1:

@@ -279,7 +279,8 @@ TEST_F(CompareHistory, AWriteIsLoggedWithTheUnitsFactoryAreaNotTheFiles)
     SealCrc(other);
     const QString file = WriteFile(QStringLiteral("other-unit.Kelm"), other);
     ASSERT_EQ(Kelm(QStringList{QStringLiteral("write"), file} + Port()).status, 0);
-    ASSERT_EQ(Kelm(QStringList{QStringLiteral("restore"), file} + Port()).status, 0);
+    // The file is another unit's; restore writes it only when told so.
+    ASSERT_EQ(Kelm(QStringList{QStringLiteral("restore"), file, QStringLiteral("--other-unit")} + Port()).status, 0);
     EXPECT_EQ(MemoryOut().mid(Addr::FactoryAreaFirst), UnitMemory().mid(Addr::FactoryAreaFirst));
 
     const QJsonArray records = History();

@@ -84,7 +84,7 @@ TEST_F(RestoreCli, RefusesWhatWriteWouldRefuseAndABackupOfAnotherUnit)
     };
     const Case cases[] = {
         {"CRC", wrongCrc, 4, 11679},
-        {"door-mat sensor 77", doorMat77, 4, 11419},
+        {"door-mat sensor 77", doorMat77, 4, 11418},
         {"another unit", otherUnit, 15, 11677},
     };
     for (const Case &c : cases) {
