@@ -78,10 +78,7 @@ KelmRun CliTest::Run(const QString &program, const QStringList &arguments, const
         process.waitForFinished();
         return run;
     }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return FinishedRun(process);
 }
 
 void CliTest::StartUnit(const QByteArray &memory, const QStringList &extra)
@@ -171,4 +168,13 @@ ImageBuffer ToImage(const QByteArray &memory)
 void SealCrc(QByteArray &memory)
 {
     memory[Addr::Crc] = char(KelmData::ImageCrc(ToImage(memory)));
+}
+
+KelmRun FinishedRun(QProcess &process)
+{
+    KelmRun run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
 }

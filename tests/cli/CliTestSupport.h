@@ -20,6 +20,9 @@ struct KelmRun
     QString err;
 };
 
+// What a finished process left: its status (-1 after a crash) and its output.
+KelmRun FinishedRun(QProcess &process);
+
 // A kelm-sim process: the simulated QEV with a unit, on a pseudo-terminal.
 class SimProcess
 {

@@ -52,10 +52,7 @@ KelmRun RunProgram(const QString &program, const QStringList &arguments, const Q
         process.waitForFinished();
         return run;
     }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return FinishedRun(process);
 }
 }
 

@@ -175,10 +175,7 @@ protected:
             process.waitForFinished();
             return run;
         }
-        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return FinishedRun(process);
     }
 
     void ExpectInterrupted(int signal)
