@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QFile;
+class QUrl;
 
 // Names of local files as the system keeps them. A Linux name is bytes, and
 // the toolkit turns bytes that are not UTF-8 (a name made in Latin-1 by an
@@ -15,6 +16,9 @@ namespace LocalFile {
 // The program's arguments, the program name first, with every name intact.
 // Takes the application object's argc and argv, after it has been made.
 QStringList Arguments(int argc, char **argv);
+// The local file a URL names (a dropped file), every name intact; empty for
+// a URL that names none.
+QString FromUrl(const QUrl &url);
 // The name exists (symbolic links followed).
 bool Exists(const QString &name);
 // The name is a regular file (symbolic links followed).

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,6 +84,14 @@ QStringList Arguments(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(Decode(QByteArray(argv[i])));
     return arguments;
+}
+
+QString FromUrl(const QUrl &url)
+{
+    // A file on another host keeps the toolkit's "//host/path".
+    if (!url.isLocalFile() || !url.host().isEmpty())
+        return url.toLocalFile();
+    return Decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 bool Exists(const QString &name)

@@ -3,12 +3,18 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace LocalFile {
 
 QStringList Arguments(int, char **)
 {
     return QCoreApplication::arguments();
+}
+
+QString FromUrl(const QUrl &url)
+{
+    return url.toLocalFile();
 }
 
 bool Exists(const QString &name)

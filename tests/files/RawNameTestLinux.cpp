@@ -3,6 +3,11 @@
 #include "CommandLine.h"
 #include "LocalFile.h"
 
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +65,26 @@ TEST_F(RawName, TheWindowOpensAFileWhoseNameIsNotUtf8FromItsCommandLine)
     window->mnuFileSaveClick();
     EXPECT_EQ(prompt.Numbers(), QList<int>{11412});
     EXPECT_EQ(ReadRawFile(), Bytes(Image(0x42)));
+}
+
+TEST_F(RawName, TheWindowTakesADropOfAFileWhoseNameIsNotUtf8)
+{
+    ASSERT_TRUE(MakeRawFile(Bytes(Image(0x22))));
+    Start();
+    prompt.Clear();
+
+    // A file manager names the file by its bytes, percent-encoded.
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded("file://" + RawPath().toPercentEncoding("/"))});
+    const QPointF where(window->width() / 2, window->height() / 2);
+    QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    EXPECT_EQ(Edited(), Bytes(Image(0x22)));
+    EXPECT_EQ(window->windowTitle(), Title(QStringLiteral("D\uFFFDrr.Kelm")));
 }
 
 }
