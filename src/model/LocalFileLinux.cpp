@@ -1,6 +1,5 @@
 #include "LocalFile.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QUrl>
 
