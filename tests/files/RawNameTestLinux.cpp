@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QProcess>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -85,6 +86,30 @@ TEST_F(RawName, TheWindowTakesADropOfAFileWhoseNameIsNotUtf8)
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_EQ(Edited(), Bytes(Image(0x22)));
     EXPECT_EQ(window->windowTitle(), Title(QStringLiteral("D\uFFFDrr.Kelm")));
+}
+
+// The program itself, started by a shell that names the file by its bytes:
+// a file it opens says so (here its product type is refused, which the
+// unattended window writes on standard error), one it cannot find says nothing.
+TEST_F(RawName, TheProgramFindsSuchAFileNamedOnItsCommandLine)
+{
+    ImageBuffer foreign = Image(0x42);
+    foreign[Addr::ProductType] = KelmProductType + 1;
+    ASSERT_TRUE(MakeRawFile(Bytes(foreign)));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_DATA_HOME", Path("data"));
+    environment.insert("XDG_CONFIG_HOME", Path("config"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(Path("work"));
+    process.start("/bin/sh", {"-c", "exec \"$0\" --lang sv --screenshot \"$1\" \"$(printf 'M\\344rta/D\\366rr.Kelm')\"",
+                              TestSupport::BinPath("kelm-programmer"), Path("window.png")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString refused = TextTable::Text(11431).section(u'\n', 0, 0);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains(refused)) << refused.toStdString();
 }
 
 }
