@@ -78,6 +78,8 @@ TEST_F(CliTest, AFileWhoseNameIsNotUtf8IsFoundByEveryFileCommand)
     // Saving to such a name would land under another name: refused, the file kept.
     const KelmRun read = kelm(QStringList{QStringLiteral("read"), QStringLiteral("-o"), QStringLiteral("FILE")} + Port());
     EXPECT_EQ(read.status, 3) << read.err.toStdString();
+    EXPECT_TRUE(read.err.contains(QStringLiteral("M\uFFFDrta/D\uFFFDrr.Kelm"))) << read.err.toStdString();
+    EXPECT_FALSE(read.err.contains(QStringLiteral("<11"))) << "every text of the message exists";
     EXPECT_EQ(ReadRawFile(home.path()), ShippedDefault());
 }
 
