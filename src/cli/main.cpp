@@ -1,6 +1,7 @@
 #include "ConsoleOutput.h"
 #include "ConsoleStreams.h"
 #include "KelmCli.h"
+#include "LocalFile.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -16,7 +17,7 @@ int main(int argc, char *argv[])
     QTextStream out(&standardOutput);
     QTextStream err(stderr);
     KelmCli cli(out, err);
-    const int status = cli.Run(QCoreApplication::arguments());
+    const int status = cli.Run(LocalFile::Arguments(argc, argv));
     out.flush();
     err.flush();
     return status;

@@ -7,6 +7,7 @@
 #include "DataSetup.h"
 #include "KelmLink.h"
 #include "KelmFileName.h"
+#include "LocalFile.h"
 #include "SelectFolder.h"
 #include "TextTable.h"
 
@@ -286,7 +287,7 @@ void TfrmMain::dropEvent(QDropEvent *event)
 {
     QStringList paths;
     for (const QUrl &url : event->mimeData()->urls())
-        paths.append(url.toLocalFile());
+        paths.append(LocalFile::FromUrl(url));
     event->acceptProposedAction();
     HandleDroppedFiles(paths);
 }

@@ -3,6 +3,7 @@
 #include "DataSetup.h"
 #include "Demo.h"
 #include "KelmLink.h"
+#include "LocalFile.h"
 #include "ProgramIcon.h"
 #include "QtUserPrompt.h"
 #include "RadioCodes.h"
@@ -28,7 +29,7 @@ int main(int argc, char *argv[])
     CommandLine::Result command;
     {
         QCoreApplication parsing(argc, argv);
-        const QStringList arguments = QCoreApplication::arguments();
+        const QStringList arguments = LocalFile::Arguments(argc, argv);
         CommandLine::SettleLanguage(arguments);
         command = CommandLine::Parse(arguments);
     }

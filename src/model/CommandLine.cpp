@@ -1,11 +1,11 @@
 #include "CommandLine.h"
 
+#include "LocalFile.h"
 #include "TextTable.h"
 #include "ToolkitTranslation.h"
 #include "Version.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 
 namespace CommandLine {
 
@@ -108,7 +108,7 @@ QString UsageSentence(const QString &message, const QString &helpOf)
 QString FirstExistingFile(const QStringList &positional)
 {
     for (const QString &argument : positional) {
-        if (QFileInfo(argument).isFile())
+        if (LocalFile::IsFile(argument))
             return argument;
     }
     return QString();

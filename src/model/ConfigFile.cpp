@@ -1,6 +1,7 @@
 #include "ConfigFile.h"
 
 #include "KelmData.h"
+#include "LocalFile.h"
 #include "SystemError.h"
 #include "TextTable.h"
 
@@ -14,11 +15,8 @@
 
 bool KelmData::ReadConfigFile(const QString &fileName, ImageBuffer &destination)
 {
-    // Opening a named pipe or a device for reading may wait for ever.
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
-        return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!LocalFile::OpenForReading(fileName, file))
         return false;
     // Read into scratch first: a short file must not leave a partial image.
     std::array<char, ImageSize> scratch{};
@@ -44,6 +42,9 @@ bool KelmData::WriteConfigFile(const ImageBuffer &source, const QString &fileNam
     };
     if (fileName.isEmpty() || count < 0 || count > BufferSize)
         return fail(QString());
+    // The toolkit would save a name it cannot reach under another name.
+    if (!LocalFile::Reachable(fileName))
+        return fail(SystemError::Text(EILSEQ));
     // Replacing by rename would put a regular file in place of a device or a
     // pipe, and would succeed on a read-only file; refuse both.
     if (ConfigFile::IsSpecial(fileName))
@@ -70,10 +71,8 @@ bool KelmData::WriteConfigFile(const ImageBuffer &source, const QString &fileNam
 
 quint32 KelmData::ConfigFileSize(const QString &fileName)
 {
-    if (fileName.isEmpty())
-        return 0;
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!LocalFile::OpenForReading(fileName, file))
         return 0;
     const quint32 size = quint32(file.size() & 0xFFFFFFFF);
     return size == 0xFFFFFFFFu ? 0 : size;
@@ -131,7 +130,7 @@ int LoadDefault(const QString &fileName, ImageBuffer &image)
 
 int LoadOpened(const QString &fileName, ImageBuffer &image)
 {
-    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+    if (!LocalFile::Exists(fileName))
         return 11441;
     if (!IsLoadableLength(KelmData::ConfigFileSize(fileName)))
         return 11439;

@@ -18,7 +18,16 @@ qsizetype ExtensionStart(const QString &path)
 
 QString NamePart(const QString &path)
 {
-    return path.mid(NameStart(path));
+    QString name = path.mid(NameStart(path));
+    // A byte kept from a name that is not UTF-8 is a lone surrogate, which
+    // no font draws.
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (name.at(i).isSurrogate())
+            name[i] = QChar::ReplacementCharacter;
+    }
+    return name;
 }
 
 QString WithDefaultExtension(const QString &path)

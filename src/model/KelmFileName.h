@@ -9,6 +9,8 @@ namespace KelmFileName {
 
 inline constexpr const char *Extension = ".Kelm";
 
+// The file-name part as shown: a lone surrogate (a byte kept from a name
+// that is not UTF-8) shows as U+FFFD.
 QString NamePart(const QString &path);
 // The path with ".Kelm" appended when it has no extension (Open).
 QString WithDefaultExtension(const QString &path);

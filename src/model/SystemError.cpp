@@ -38,11 +38,11 @@ int TextNumber(int errorNumber)
         return 11639;
     case ENXIO:
     case ENODEV:
-        return 11740;
+        return 11640;
     case EPIPE:
-        return 11741;
+        return 11641;
     case EFBIG:
-        return 11742;
+        return 11642;
     default:
         return 0;
     }
@@ -67,7 +67,7 @@ QString Text(int errorNumber)
 {
     if (const int number = TextNumber(errorNumber))
         return TextTable::Text(number);
-    return TextTable::Format(11743, {QString::number(errorNumber), EnglishText(errorNumber)});
+    return TextTable::Format(11643, {QString::number(errorNumber), EnglishText(errorNumber)});
 }
 
 QString LastText()

@@ -149,7 +149,9 @@ TEST(TextTableFiles, EveryNumberUsedInTheSourcesExists)
         auto found = literal.globalMatch(source);
         while (found.hasNext()) {
             const int number = found.next().captured(1).toInt();
-            if (!IsTextNumber(number))
+            // Just past the table's range counts too: a text numbered
+            // there can never be in the table.
+            if (!IsTextNumber(number) && (number <= 11733 || number > 11999))
                 continue;
             if (!sv.texts.count(number) || !en.texts.count(number))
                 missing << QStringLiteral("%1 (%2)").arg(number).arg(path.mid(path.indexOf(QStringLiteral("/src/")) + 1));
