@@ -101,6 +101,8 @@ sequence() { # directory run...
 }
 
 start_sim
+# kelm keeps its data under HOME and refuses to run without one.
+mkdir -p "$work/linux-home"
 HOME=$work/linux-home XDG_DATA_HOME=$work/linux-home/data KELM_PORT=$pts \
   sequence "$work/linux" "$linuxbuild/bin/kelm"
 stop_sim
