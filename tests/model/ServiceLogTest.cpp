@@ -119,6 +119,31 @@ TEST_F(ServiceLogTest, ALockedLogDelaysACommandAMomentAndItsRecordsAreAddedOnceI
     }
 }
 
+// A write's record is begun before its first write command and completed at
+// its end; a completion kept while the log was locked replaces the begun
+// record when it is merged, so the log never shows the write twice.
+TEST_F(ServiceLogTest, ACompletionKeptWhileLockedReplacesTheRecordItCompletes)
+{
+    ServiceRecord write = Record("write", 42, 1);
+    write.result = 11673;
+    ASSERT_TRUE(log.Add(write));
+    ASSERT_GT(write.id, 0);
+    {
+        OtherConnection other(LogPath());
+        other.Lock();
+        write.result = 0;
+        ASSERT_TRUE(log.Complete(write)) << qPrintable(log.LastError());
+        EXPECT_FALSE(log.Deferred().isEmpty());
+        other.Release();
+    }
+    ASSERT_TRUE(log.Add(Record("read", 42, 2)));
+    const std::vector<ServiceRecord> records = Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].id, write.id);
+    EXPECT_EQ(records[1].command, QStringLiteral("write"));
+    EXPECT_EQ(records[1].result, 0);
+}
+
 TEST_F(ServiceLogTest, RecordsKeptWhileLockedShowInTheHistoryWithoutANewCommand)
 {
     ASSERT_TRUE(log.Add(Record("read", 42, 1)));
