@@ -19,6 +19,15 @@
 
 namespace {
 
+// A kelm read started and left running, so that several meet the log at once.
+std::unique_ptr<QProcess> StartRead(const QProcessEnvironment &environment, const QString &port)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->start(TestSupport::BinPath(QStringLiteral("kelm")), {QStringLiteral("read"), QStringLiteral("--port"), port});
+    return process;
+}
+
 QString NotWritten()
 {
     return QStringLiteral("  [") + TextTable::Text(11686) + QLatin1Char(']');
@@ -323,11 +332,7 @@ TEST_F(CompareHistory, TenProcessesLoggingAtOnceLoseNoRecord)
     ASSERT_EQ(Kelm({QStringLiteral("history")}).status, 0);
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int i = 0; i < Count; ++i) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment);
-        process->start(TestSupport::BinPath(QStringLiteral("kelm")),
-                       {QStringLiteral("read"), QStringLiteral("--port"), home.filePath(QStringLiteral("none%1").arg(i))});
-        processes.push_back(std::move(process));
+        processes.push_back(StartRead(environment, home.filePath(QStringLiteral("none%1").arg(i))));
     }
     for (auto &process : processes) {
         ASSERT_TRUE(process->waitForFinished(60000));
@@ -353,11 +358,7 @@ TEST_F(CompareHistory, TwoProcessesMeetingALockedLogKeepTheirRecordsForTheNextCo
         ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
         std::vector<std::unique_ptr<QProcess>> processes;
         for (int i = 0; i < 2; ++i) {
-            auto process = std::make_unique<QProcess>();
-            process->setProcessEnvironment(environment);
-            process->start(TestSupport::BinPath(QStringLiteral("kelm")),
-                           {QStringLiteral("read"), QStringLiteral("--port"), home.filePath(QStringLiteral("none%1").arg(i))});
-            processes.push_back(std::move(process));
+            processes.push_back(StartRead(environment, home.filePath(QStringLiteral("none%1").arg(i))));
         }
         for (auto &process : processes) {
             ASSERT_TRUE(process->waitForFinished(60000));

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -47,6 +49,24 @@ private:
 // took to deliver it; input already there when the wait begins costs nothing;
 // a wait that sees nothing for a generous real while lasts its whole span.
 // Load can then not run out a wait.
+// A link on a bare pseudo-terminal whose far end a scripted clock writes.
+class ScriptedLineTest : public ::testing::Test {
+protected:
+    void Open(std::vector<Arrival> script)
+    {
+        pty.Close();
+        ASSERT_TRUE(pty.Open());
+        clock = std::make_shared<ScriptedClock>(pty.MasterFd(), std::move(script));
+        link = std::make_unique<KelmLink>(clock);
+        link->SetPortName(pty.SlavePath());
+        ASSERT_EQ(link->OpenLink(), 0) << link->LastOpenError().toStdString();
+    }
+
+    PtyPair pty;
+    std::shared_ptr<ScriptedClock> clock;
+    std::unique_ptr<KelmLink> link;
+};
+
 class DripClock : public LinkClock {
 public:
     explicit DripClock(std::chrono::milliseconds gap)

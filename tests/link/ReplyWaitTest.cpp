@@ -5,21 +5,7 @@
 namespace {
 
 // A link on a bare pseudo-terminal whose far end is written by a scripted clock.
-class ReplyWait : public ::testing::Test {
-protected:
-    void Open(std::vector<Arrival> script)
-    {
-        ASSERT_TRUE(pty.Open());
-        clock = std::make_shared<ScriptedClock>(pty.MasterFd(), std::move(script));
-        link = std::make_unique<KelmLink>(clock);
-        link->SetPortName(pty.SlavePath());
-        ASSERT_EQ(link->OpenLink(), 0) << link->LastOpenError().toStdString();
-    }
-
-    PtyPair pty;
-    std::shared_ptr<ScriptedClock> clock;
-    std::unique_ptr<KelmLink> link;
-};
+class ReplyWait : public ScriptedLineTest {};
 
 struct WaitCase {
     const char *name;

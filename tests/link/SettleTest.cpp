@@ -9,22 +9,7 @@ namespace {
 
 // What happens between a try that did not get its awaited reply and the next
 // command, on a bare pseudo-terminal whose far end a scripted clock writes.
-class Settle : public ::testing::Test {
-protected:
-    void Open(std::vector<Arrival> script)
-    {
-        pty.Close();
-        ASSERT_TRUE(pty.Open());
-        clock = std::make_shared<ScriptedClock>(pty.MasterFd(), std::move(script));
-        link = std::make_unique<KelmLink>(clock);
-        link->SetPortName(pty.SlavePath());
-        ASSERT_EQ(link->OpenLink(), 0) << link->LastOpenError().toStdString();
-    }
-
-    PtyPair pty;
-    std::shared_ptr<ScriptedClock> clock;
-    std::unique_ptr<KelmLink> link;
-};
+class Settle : public ScriptedLineTest {};
 
 QByteArray BlockReply(char digit)
 {
