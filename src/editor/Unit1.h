@@ -154,20 +154,17 @@ public:
     QString StandardConfigDirectory;
     QString DefaultConfigDirectory;
 
-    // Creation steps 1 to 9: accepts dropped files, installs Values.ini and
-    // Default.bin from programFolder and settles the directories; arguments are
-    // the positional command-line arguments.
+    // The first part of start-up, before the lists are filled: accepts dropped
+    // files, installs Values.ini and Default.bin from programFolder and settles
+    // the directories; arguments are the positional command-line arguments.
     void SetUpDirectories(const QString &programFolder, const QStringList &arguments);
-    // Creation step 13: opens the first argument that names an existing file.
+    // The last part of start-up, after the new configuration is shown: opens
+    // the first argument that names an existing file.
     void OpenCommandLineFile(const QStringList &arguments);
     // The default folder dialog that File > "Välj standardmapp..." shows;
     // made on first use when none was given.
     void SetSelectDirectoryForm(class TfrmSelectDirectory *form);
     class TfrmSelectDirectory &SelectDirectoryForm();
-    // The dialogs of the comparison with the unit and of the service log;
-    // made on first use when none was given.
-    void SetCompareForm(class TfrmCompare *form);
-    void SetHistoryForm(class TfrmHistory *form);
 
     // The Open command for a file already chosen: its checks, name, origin,
     // title and messages.

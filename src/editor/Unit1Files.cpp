@@ -57,21 +57,11 @@ TfrmSelectDirectory &TfrmMain::SelectDirectoryForm()
     return *selectDirectoryForm;
 }
 
-void TfrmMain::SetCompareForm(TfrmCompare *form)
-{
-    compareForm = form;
-}
-
 TfrmCompare &TfrmMain::CompareForm()
 {
     if (!compareForm)
         compareForm = new TfrmCompare(this);
     return *compareForm;
-}
-
-void TfrmMain::SetHistoryForm(TfrmHistory *form)
-{
-    historyForm = form;
 }
 
 TfrmHistory &TfrmMain::HistoryForm()

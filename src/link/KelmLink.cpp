@@ -18,6 +18,9 @@ constexpr int ReadTimeoutMs = 250;
 constexpr int PresenceTimeoutMs = 350;
 constexpr int VersionTimeoutMs = 250;
 constexpr int VersionLength = 11;
+// How long one read or write of the port waits for the system.
+constexpr int PortReadWaitMs = 10;
+constexpr int PortWriteWaitMs = 100;
 
 QString s_defaultPortName;
 
@@ -31,13 +34,10 @@ QString FrameFault(QByteArrayView bytes)
         return QStringLiteral("no STX at the start");
     if (quint8(bytes[n - 1]) != KelmLink::ETX)
         return QStringLiteral("no ETX at the end (%1 bytes: cut off, or more than one reply)").arg(n);
-    quint8 sum = 0;
-    for (qsizetype i = 1; i < n - 3; ++i)
-        sum += quint8(bytes[i]);
     return QStringLiteral("wrong checksum (the frame says %1%2, the sum is %3)")
         .arg(QChar::fromLatin1(bytes[n - 3]))
         .arg(QChar::fromLatin1(bytes[n - 2]))
-        .arg(QString::fromLatin1(KelmLink::ByteToHex(sum)));
+        .arg(QString::fromLatin1(KelmLink::ByteToHex(KelmLink::Checksum(bytes.sliced(1, n - 4)))));
 }
 
 QString ControlName(quint8 byte)
@@ -171,7 +171,7 @@ int KelmLink::SendText(const char *text)
         return 0;
     // The whole text goes to the port before the reply wait starts.
     while (device.bytesToWrite() > 0) {
-        if (!device.waitForBytesWritten(m_writeTimeoutMs))
+        if (!device.waitForBytesWritten(PortWriteWaitMs))
             return 0;
     }
     return int(length);
@@ -186,7 +186,7 @@ int KelmLink::ReadAvailable(char *buffer, int maximum)
         return 0;
     // Move what the system holds into the channel's buffer, then take it.
     QIODevice &device = m_port->Device();
-    while (device.bytesAvailable() < count && device.waitForReadyRead(m_readTimeoutMs)) {
+    while (device.bytesAvailable() < count && device.waitForReadyRead(PortReadWaitMs)) {
     }
     const qint64 read = device.read(buffer, count);
     return read > 0 ? int(read) : 0;
@@ -206,12 +206,6 @@ bool KelmLink::PurgeBuffers()
     return m_port->Purge();
 }
 
-void KelmLink::SetLinkTimeouts(int readMs, int writeMs)
-{
-    m_readTimeoutMs = readMs;
-    m_writeTimeoutMs = writeMs;
-}
-
 // ---- Frames --------------------------------------------------------------
 
 QByteArray KelmLink::ByteToHex(quint8 value)
@@ -226,16 +220,21 @@ int KelmLink::HexDigitValue(char c)
     return c <= '9' ? c - 48 : c - 55;
 }
 
-QByteArray KelmLink::BuildFrame(QByteArrayView text)
+quint8 KelmLink::Checksum(QByteArrayView text)
 {
     quint8 sum = 0;
     for (char c : text)
         sum += quint8(c);
+    return sum;
+}
+
+QByteArray KelmLink::BuildFrame(QByteArrayView text)
+{
     QByteArray frame;
     frame.reserve(text.size() + 4);
     frame += char(STX);
     frame += text;
-    frame += ByteToHex(sum);
+    frame += ByteToHex(Checksum(text));
     frame += char(ETX);
     return frame;
 }
@@ -246,17 +245,12 @@ bool KelmLink::CheckReply(QByteArrayView bytes)
     if (n < 4 || quint8(bytes[0]) != STX || quint8(bytes[n - 1]) != ETX)
         return false;
     const int stated = 16 * HexDigitValue(bytes[n - 3]) + HexDigitValue(bytes[n - 2]);
-    quint8 sum = 0;
-    for (qsizetype i = 1; i < n - 3; ++i)
-        sum += quint8(bytes[i]);
-    return stated == sum;
+    return stated == Checksum(bytes.sliced(1, n - 4));
 }
 
-void KelmLink::AppendToFrame(quint8 byte)
+quint8 KelmLink::FrameSum() const
 {
-    m_frame[m_frameLength++] = byte;
-    m_frame[m_frameLength] = 0;
-    m_frameSum += byte;
+    return m_frame.size() < 4 ? 0 : Checksum(QByteArrayView(m_frame).sliced(1, m_frame.size() - 4));
 }
 
 int KelmLink::SendCommand(QByteArrayView text)
@@ -266,19 +260,8 @@ int KelmLink::SendCommand(QByteArrayView text)
         return 0;
     SettleLine();
     PurgeBuffers();
-    m_frameLength = 0;
-    m_frameSum = 0;
-    AppendToFrame(STX);
-    m_frameSum = 0;
-    for (char c : text)
-        AppendToFrame(quint8(c));
-    const QByteArray checksum = ByteToHex(m_frameSum);
-    const quint8 sum = m_frameSum;
-    AppendToFrame(quint8(checksum[0]));
-    AppendToFrame(quint8(checksum[1]));
-    AppendToFrame(ETX);
-    m_frameSum = sum;
-    const int written = SendText(reinterpret_cast<const char *>(m_frame));
+    m_frame = BuildFrame(text);
+    const int written = SendText(m_frame.constData());
     if (written > 0)
         m_trace.Sent(Frame());
     else
@@ -328,7 +311,6 @@ void KelmLink::SettleLine()
 int KelmLink::ReceiveReply(char *reply, int timeoutMs, int expected)
 {
     const int target = expected < 2 ? expected : expected + 4;
-    SetLinkTimeouts(10, 100);
 
     LinkClock::TimePoint deadline = m_clock->Now() + milliseconds(timeoutMs);
     int seen = QueueLength();

@@ -96,21 +96,23 @@ public:
     int ReadAvailable(char *buffer, int maximum);
     int QueueLength() const;
     bool PurgeBuffers();
-    void SetLinkTimeouts(int readMs, int writeMs);
 
     // Frames.
     int SendCommand(QByteArrayView text);
     int ReceiveReply(char *reply, int timeoutMs, int expected);
     int Exchange(QByteArrayView text, char *reply, int timeoutMs, int expected);
     static bool CheckReply(QByteArrayView bytes);
+    // The checksum of a frame's text: the sum of its bytes, modulo 256.
+    static quint8 Checksum(QByteArrayView text);
     static QByteArray ByteToHex(quint8 value);
     static int HexDigitValue(char c);
     // A whole frame around a text, as SendCommand builds it.
     static QByteArray BuildFrame(QByteArrayView text);
 
-    QByteArray Frame() const { return QByteArray(reinterpret_cast<const char *>(m_frame), m_frameLength); }
-    quint8 FrameLength() const { return m_frameLength; }
-    quint8 FrameSum() const { return m_frameSum; }
+    // The last frame SendCommand built, its length and its text's checksum.
+    QByteArray Frame() const { return m_frame; }
+    quint8 FrameLength() const { return quint8(m_frame.size()); }
+    quint8 FrameSum() const;
 
     // Transfers over an image indexed by device address; first and last are
     // both included.
@@ -129,7 +131,6 @@ public:
 
 private:
     QString ChoosePort();
-    void AppendToFrame(quint8 byte);
     void SettleLine();
     void TryFailed();
 
@@ -145,15 +146,11 @@ private:
     int m_lastOpenErrorNumber = 0;
     QString m_lastOpenSystemError;
     bool m_lastOpenDenied = false;
-    int m_readTimeoutMs = 10;
-    int m_writeTimeoutMs = 100;
 
     // Set by a try that did not end with exactly its awaited reply; the next
     // SendCommand settles the line first.
     bool m_settleBeforeNext = false;
     int m_failedTries = 0;
 
-    quint8 m_frame[FrameSize] = {};
-    quint8 m_frameLength = 0;
-    quint8 m_frameSum = 0;
+    QByteArray m_frame;
 };
