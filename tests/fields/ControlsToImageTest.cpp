@@ -117,9 +117,9 @@ const std::vector<OutCase> &OutCases()
          35, TextTable::Text(11103) + " : " + TextTable::Text(11108), " ", {{35, -1}}},
         {"last failure in step order wins",
          [](TfrmMain &window) {
-             EditOf(window, "edtEquipmentType")->clear();       // step 21, address 0
-             EditOf(window, "edtBatteryAlarmPeriod")->clear();  // step 24, address 65
-             EditOf(window, "edtInPassageDelay")->clear();      // step 13, address 49
+             EditOf(window, "edtEquipmentType")->clear();       // packed 21st, address 0
+             EditOf(window, "edtBatteryAlarmPeriod")->clear();  // packed 24th, address 65
+             EditOf(window, "edtInPassageDelay")->clear();      // packed 13th, address 49
          },
          65, TextTable::Text(11163), "", {{0, -1}, {49, -1}, {65, -1}, {48, 0}}},
     };
