@@ -54,25 +54,21 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${KELM_PACKAGING_DIR}/c
 
 # Manual pages, made from each program's own --help when it is built, so that
 # they list the options the programs have.
-find_program(KELM_HELP2MAN help2man)
-if(NOT KELM_HELP2MAN)
-  message(WARNING "help2man not found: no manual pages (scripts/install-deps.sh installs it)")
-elseif(TARGET kelm AND TARGET kelm-programmer AND TARGET kelm-sim)
-  foreach(program kelm kelm-programmer kelm-sim)
-    set(page ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
-    set(commands)
-    if(program STREQUAL "kelm")
-      set(commands --commands)
-    endif()
-    add_custom_command(OUTPUT ${page}
-      COMMAND ${KELM_PACKAGING_DIR}/man/make-manpage.sh $<TARGET_FILE:${program}> ${PROJECT_VERSION}
-              ${KELM_PACKAGING_DIR}/man/${program}.h2m ${page} ${commands}
-      DEPENDS ${program} ${KELM_PACKAGING_DIR}/man/make-manpage.sh ${KELM_PACKAGING_DIR}/man/${program}.h2m
-      COMMENT "Manual page ${program}(1)" VERBATIM)
-    list(APPEND KELM_PACKAGING_OUTPUTS ${page})
-    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  endforeach()
-endif()
+find_program(KELM_HELP2MAN help2man REQUIRED) # scripts/install-deps.sh installs it
+foreach(program kelm kelm-programmer kelm-sim)
+  set(page ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+  set(commands)
+  if(program STREQUAL "kelm")
+    set(commands --commands)
+  endif()
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${KELM_PACKAGING_DIR}/man/make-manpage.sh $<TARGET_FILE:${program}> ${PROJECT_VERSION}
+            ${KELM_PACKAGING_DIR}/man/${program}.h2m ${page} ${commands}
+    DEPENDS ${program} ${KELM_PACKAGING_DIR}/man/make-manpage.sh ${KELM_PACKAGING_DIR}/man/${program}.h2m
+    COMMENT "Manual page ${program}(1)" VERBATIM)
+  list(APPEND KELM_PACKAGING_OUTPUTS ${page})
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 add_custom_target(packaging-files ALL DEPENDS ${KELM_PACKAGING_OUTPUTS})
 
 # The compiler's identification (.comment) is no part of the installed

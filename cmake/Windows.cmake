@@ -21,14 +21,9 @@ function(kelm_add_version_resource program)
   target_sources(${program} PRIVATE ${CMAKE_BINARY_DIR}/rc/${program}.rc)
   set_property(SOURCE ${CMAKE_BINARY_DIR}/rc/${program}.rc APPEND PROPERTY OBJECT_DEPENDS ${KELM_RC_ICON})
 endfunction()
-foreach(program kelm-programmer kelm)
-  if(TARGET ${program})
-    kelm_add_version_resource(${program})
-  endif()
-endforeach()
-if(TARGET kelm-programmer)
-  set_target_properties(kelm-programmer PROPERTIES WIN32_EXECUTABLE ON)
-endif()
+kelm_add_version_resource(kelm-programmer)
+kelm_add_version_resource(kelm)
+set_target_properties(kelm-programmer PROPERTIES WIN32_EXECUTABLE ON)
 
 # What the programs load from the kit: the DLLs beside them, and the plugins in
 # folders of their own. tests/windows/check-dlls.sh proves the list complete
