@@ -77,9 +77,7 @@ if(CMAKE_OBJCOPY AND NOT WIN32)
   install(CODE "
     foreach(program kelm kelm-programmer kelm-sim)
       set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
-      if(EXISTS \"\${file}\")
-        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\${file}\" COMMAND_ERROR_IS_FATAL ANY)
-      endif()
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\${file}\" COMMAND_ERROR_IS_FATAL ANY)
     endforeach()")
 endif()
 
