@@ -350,7 +350,11 @@ TEST_F(FileCommands, SaveAsGivesTheFileTheKelmExtension)
         SCOPED_TRACE(c.typed);
         SaveAs(Path(c.typed));
         EXPECT_TRUE(prompt.shown.isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(Path(c.typed)));
+        // The folder holds the saved name and not the typed one (on Windows,
+        // where names differ not by case alone, the two may be one file).
+        const QStringList names = QDir(QFileInfo(Path(c.saved)).path()).entryList(QDir::Files);
+        EXPECT_TRUE(names.contains(QFileInfo(Path(c.saved)).fileName())) << names.join(u'|').toStdString();
+        EXPECT_FALSE(names.contains(QFileInfo(Path(c.typed)).fileName())) << names.join(u'|').toStdString();
         EXPECT_EQ(TestSupport::ReadAll(Path(c.saved)), Edited());
         EXPECT_EQ(window->KelmData.CurrentFileName, Path(c.saved));
         EXPECT_EQ(window->windowTitle(), Title(QFileInfo(Path(c.saved)).fileName()));

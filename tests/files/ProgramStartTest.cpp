@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -57,7 +58,10 @@ TEST_F(ProgramStart, VersionAndHelpNeedNoWindow)
 {
     ASSERT_TRUE(Run({"--version"}));
     EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_EQ(output, QStringLiteral("kelm-programmer 1.3.0.173\n"));
+    // A Windows program's standard output ends its lines with CR LF.
+    const QString newline =
+        QSysInfo::kernelType() == QStringLiteral("winnt") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    EXPECT_EQ(output, QStringLiteral("kelm-programmer 1.3.0.173") + newline);
 
     ASSERT_TRUE(Run({"--help"}));
     EXPECT_EQ(process.exitCode(), 0);
