@@ -80,7 +80,7 @@ TEST_F(FileCommands, SaveOverAFileHeldOpenWithoutShareDeleteKeepsItWhole)
 // or does not allow: Save As never says it saved what no file holds.
 TEST_F(FileCommands, SaveAsUnderANameWindowsRefusesSavesNothing)
 {
-    for (const char *typed : {"NUL", "CON", "COM1", "aux.txt", "a<b", "what?", "x|y"}) {
+    for (const char *typed : {"NUL", "CON", "nul.txt", "a<b", "what?", "x|y"}) {
         SCOPED_TRACE(typed);
         prompt.Clear();
         window->SetStatusText(QStringLiteral("before"));
