@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -137,7 +136,7 @@ TEST_F(AboutBox, QevVersionIsAskedEachTimeTheBoxOpens)
 {
     SimOptions options;
     options.qevVersion = "QEV 2.04 AB";
-    auto sim = std::make_unique<SimServer>(options);
+    auto sim = std::make_unique<SimServer>(options, SimulatorLine());
     ASSERT_TRUE(sim->Open());
     sim->Start();
     about.Link().SetPortName(sim->DevicePath());
@@ -165,7 +164,7 @@ TEST_F(AboutBox, QevWithoutUnitStillGivesItsVersion)
 {
     SimOptions options;
     options.unit = false;
-    SimServer sim(options);
+    SimServer sim(options, SimulatorLine());
     ASSERT_TRUE(sim.Open());
     sim.Start();
     about.Link().SetPortName(sim.DevicePath());

@@ -58,6 +58,7 @@ protected:
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("HOME"), home.path());
             environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+            environment.insert(QStringLiteral("ProgramData"), home.filePath(QStringLiteral("data"))); // Windows
             environment.remove(QStringLiteral("KELM_PORT"));
             kelm.setProcessEnvironment(environment);
             kelm.start(TestSupport::BinPath(QStringLiteral("kelm")),

@@ -27,6 +27,8 @@ protected:
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("ProgramData", (home.path() + QStringLiteral("/data")).toUtf8()); // Windows
+        qputenv("PUBLIC", home.path().toUtf8());
         window = std::make_unique<TfrmMain>();
         window->SetPrompt(&prompt);
         window->KelmIni.SetPath(TestSupport::BinPath(QStringLiteral("Values.i")));

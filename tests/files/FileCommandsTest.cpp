@@ -1,49 +1,14 @@
-#include "FilesFixture.h"
+#include "FileCommandsFixture.h"
 
 #include "ConfigFile.h"
-#include "Unprivileged.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <utility>
 #include <vector>
 
 namespace {
-
-using Kind = UserPrompt::Kind;
-using Answer = UserPrompt::Answer;
-
-class FileCommands : public FilesFixture
-{
-protected:
-    void SetUp() override
-    {
-        FilesFixture::SetUp();
-        Start();
-        prompt.Clear();
-    }
-
-    // Opens a valid file through the Open command and forgets its messages.
-    void OpenFile(const QString &path, quint8 marker, int length = ImageSize)
-    {
-        ASSERT_TRUE(WriteImage(path, Image(marker), length));
-        prompt.fileNames.enqueue(path);
-        window->mnuFileOpenClick();
-        ASSERT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
-        prompt.Clear();
-        prompt.fileQuestions.clear();
-    }
-
-    void SaveAs(const QString &chosen)
-    {
-        prompt.fileNames.enqueue(chosen);
-        window->mnuFileSaveAsClick();
-    }
-};
 
 TEST_F(FileCommands, NewLoadsTheDefaultFileAndShowsItsOrigin)
 {
@@ -150,20 +115,6 @@ TEST_F(FileCommands, OpenRefusesFilesInTheOrderOfItsChecks)
         EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
         prompt.Clear();
     }
-}
-
-TEST_F(FileCommands, OpenRefusesAFileItCannotRead)
-{
-    if (Unprivileged::RerunCurrentTest())
-        return;
-    const QString path = Path("work/Locked.Kelm");
-    ASSERT_TRUE(WriteImage(path, Image(0x99)));
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
-    prompt.fileNames.enqueue(path);
-    window->mnuFileOpenClick();
-    // An unreadable file has no size either, so the length check refuses it.
-    EXPECT_EQ(prompt.Numbers(), QList<int>{11439});
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
 }
 
 TEST_F(FileCommands, OpenTakesTheFileAndTellsSo)
@@ -380,40 +331,6 @@ TEST_F(FileCommands, SavingOverA2048ByteFileKeepsItsLengthWithFiller)
     EXPECT_EQ(TestSupport::ReadAll(shortFile).size(), ImageSize);
 }
 
-// A shared folder where the user may rewrite his files but create none.
-TEST_F(FileCommands, SavingInAFolderThatTakesNoNewFilesRewritesTheFileInPlace)
-{
-    if (Unprivileged::RerunCurrentTest())
-        return;
-    const QString folder = Path("work/shared");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString opened = folder + QStringLiteral("/Dörr5.Kelm");
-    OpenFile(opened, 0x55, BufferSize);
-    const QString locked = folder + QStringLiteral("/Locked.Kelm");
-    ASSERT_TRUE(WriteImage(locked, Image(0x56)));
-    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner));
-    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    window->findChild<QLineEdit *>("edtInPassageDelay")->setText(QStringLiteral("42"));
-
-    window->mnuFileSaveClick();
-    EXPECT_TRUE(prompt.shown.isEmpty());
-    EXPECT_EQ(window->StatusText(), TextTable::Text(11415));
-    const QByteArray saved = TestSupport::ReadAll(opened);
-    ASSERT_EQ(saved.size(), BufferSize) << "the length of the file is kept";
-    EXPECT_EQ(quint8(saved[Addr::InPassageDelay]), 42);
-    EXPECT_EQ(saved.mid(ImageSize), QByteArray(BufferSize - ImageSize, '\xFF'));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("Dörr5.Kelm"), QStringLiteral("Locked.Kelm")}));
-
-    // A new file cannot be made there, and a read-only one is still refused.
-    SaveAs(folder + QStringLiteral("/New.Kelm"));
-    EXPECT_EQ(prompt.Numbers(), QList<int>{11412});
-    prompt.Clear();
-    SaveAs(locked);
-    EXPECT_EQ(prompt.Numbers(), QList<int>{11303});
-    EXPECT_EQ(TestSupport::ReadAll(locked), Bytes(Image(0x56)));
-    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-}
-
 TEST_F(FileCommands, SaveAsGivesTheFileTheKelmExtension)
 {
     struct Case
@@ -433,7 +350,11 @@ TEST_F(FileCommands, SaveAsGivesTheFileTheKelmExtension)
         SCOPED_TRACE(c.typed);
         SaveAs(Path(c.typed));
         EXPECT_TRUE(prompt.shown.isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(Path(c.typed)));
+        // The folder holds the saved name and not the typed one (on Windows,
+        // where names differ not by case alone, the two may be one file).
+        const QStringList names = QDir(QFileInfo(Path(c.saved)).path()).entryList(QDir::Files);
+        EXPECT_TRUE(names.contains(QFileInfo(Path(c.saved)).fileName())) << names.join(u'|').toStdString();
+        EXPECT_FALSE(names.contains(QFileInfo(Path(c.typed)).fileName())) << names.join(u'|').toStdString();
         EXPECT_EQ(TestSupport::ReadAll(Path(c.saved)), Edited());
         EXPECT_EQ(window->KelmData.CurrentFileName, Path(c.saved));
         EXPECT_EQ(window->windowTitle(), Title(QFileInfo(Path(c.saved)).fileName()));
@@ -510,27 +431,6 @@ TEST_F(FileCommands, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(window->KelmData.CurrentFileName, folder) << "Save As has taken the name before the write";
     EXPECT_EQ(window->KelmData.ConfigOrigin, OriginSaved);
     EXPECT_EQ(window->windowTitle(), Title("Folder.Kelm"));
-}
-
-// A named pipe that has taken the opened file's name is neither replaced by
-// a regular file nor written into: Save says why and leaves it.
-TEST_F(FileCommands, SaveLeavesANamedPipeInTheFilesPlace)
-{
-    const QString opened = Path("work/Pipe.Kelm");
-    OpenFile(opened, 0x44);
-    ASSERT_TRUE(QFile::remove(opened));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(opened).constData(), 0666), 0);
-    window->SetStatusText(QStringLiteral("before"));
-
-    window->mnuFileSaveClick();
-
-    ASSERT_EQ(prompt.Numbers(), QList<int>{11662});
-    EXPECT_EQ(prompt.shown[0].kind, Kind::Error);
-    EXPECT_EQ(prompt.shown[0].text, TextTable::Format(11662, {opened, TextTable::Text(11620)}));
-    struct stat info{};
-    ASSERT_EQ(::lstat(QFile::encodeName(opened).constData(), &info), 0);
-    EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
 }
 
 TEST_F(FileCommands, ARefusedFieldStopsSaveAndSaveAsBeforeAnything)

@@ -17,7 +17,7 @@
 
 // A main window started the way the program starts it, over a temporary home:
 // its own program folder with Values.i and Default.b, the data and documents
-// folders below the home, and a scripted person at the screen.
+// folders below the home (on either system), and a scripted person at the screen.
 class FilesFixture : public ::testing::Test
 {
 protected:
@@ -31,6 +31,9 @@ protected:
         qputenv("XDG_DATA_HOME", Path("data").toUtf8());
         qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
         qunsetenv("XDG_DOCUMENTS_DIR");
+        // The same two folders where Windows looks: %ProgramData% and %PUBLIC%\Documents.
+        qputenv("ProgramData", Path("data").toUtf8());
+        qputenv("PUBLIC", home.path().toUtf8());
         ASSERT_TRUE(QDir().mkpath(Path("program")));
         ASSERT_TRUE(QDir().mkpath(Path("work")));
         ASSERT_TRUE(TestSupport::WriteAll(Path("program/Values.i"), ValuesText()));

@@ -44,6 +44,15 @@ echo "Wine prefix made in $(( $(date +%s) - started )) s"
 echo "== Test programs under Wine"
 # Qt from the kit for the test programs, which do not live in the folder.
 export WINEPATH="$(winepath -w "$kit/bin")"
+# The widget tests measure text in DejaVu Sans, the window's font, as on
+# Linux. Qt's offscreen platform on Windows knows only the fonts of the folder
+# QT_QPA_FONTDIR names, and takes the first it has for a family it lacks (the
+# dialogs' default), so that folder holds DejaVu Sans alone. The variable is
+# set in the prefix's user environment: Wine did not hand the QT_ variables of
+# this shell to the programs.
+mkdir -p "$work/fonts"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$work/fonts/"
+wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ /d "$(winepath -w "$work/fonts")" /f >/dev/null 2>&1
 run_test_program() { # program setting-name environment...
   local program=$1 setting=$2
   shift 2
