@@ -289,16 +289,9 @@ void TfrmMain::SetAboutForm(TfrmAbout *form)
     aboutForm = form;
 }
 
-TfrmAbout &TfrmMain::AboutForm()
-{
-    if (!aboutForm)
-        aboutForm = new TfrmAbout(this);
-    return *aboutForm;
-}
-
 void TfrmMain::mnuHelpAboutClick()
 {
-    AboutForm().exec();
+    DialogOf(aboutForm).exec();
 }
 
 void TfrmMain::SetSelectDirectoryForm(TfrmSelectDirectory *form)
@@ -308,24 +301,14 @@ void TfrmMain::SetSelectDirectoryForm(TfrmSelectDirectory *form)
 
 TfrmSelectDirectory &TfrmMain::SelectDirectoryForm()
 {
-    if (!selectDirectoryForm)
-        selectDirectoryForm = new TfrmSelectDirectory(this);
-    selectDirectoryForm->SetPrompt(PromptForDialogs());
-    return *selectDirectoryForm;
+    TfrmSelectDirectory &form = DialogOf(selectDirectoryForm);
+    form.SetPrompt(PromptForDialogs());
+    return form;
 }
 
 TfrmCompare &TfrmMain::CompareForm()
 {
-    if (!compareForm)
-        compareForm = new TfrmCompare(this);
-    return *compareForm;
-}
-
-TfrmHistory &TfrmMain::HistoryForm()
-{
-    if (!historyForm)
-        historyForm = new TfrmHistory(this);
-    return *historyForm;
+    return DialogOf(compareForm);
 }
 
 void TfrmMain::mnuFileHistoryClick()
@@ -334,7 +317,7 @@ void TfrmMain::mnuFileHistoryClick()
     QString backup;
     const bool read = log.Browse([&](QSqlDatabase &db) {
         QSqlError error;
-        return HistoryForm().Ask(db, backup, error) || log.Failed(error);
+        return DialogOf(historyForm).Ask(db, backup, error) || log.Failed(error);
     });
     if (const QString notice = log.TakeNotice(); !notice.isEmpty())
         Prompt().MessageText(UserPrompt::Kind::Information, notice);

@@ -119,7 +119,13 @@ private:
     // What the dialogs should ask through: the window's scripted prompt when a
     // test set one, else nullptr so each dialog parents its own boxes.
     UserPrompt *PromptForDialogs() const;
-    class TfrmAbout &AboutForm();
+    // A dialog of the window: the one given at start, or one made on first use.
+    template <class Dialog> Dialog &DialogOf(Dialog *&dialog)
+    {
+        if (!dialog)
+            dialog = new Dialog(this);
+        return *dialog;
+    }
     UserPrompt *prompt = nullptr;
     QLabel *statusText = nullptr;
     QString status;
@@ -143,7 +149,6 @@ private:
     class TfrmHistory *historyForm = nullptr;
     class TfrmSelectDirectory &SelectDirectoryForm();
     class TfrmCompare &CompareForm();
-    class TfrmHistory &HistoryForm();
 
     // Device commands (Unit1Device.cpp)
 public:
