@@ -1,20 +1,33 @@
 #include "Unit1.h"
 
 #include "About.h"
-
-#include "ComboListControl.h"
+#include "CompareDialog.h"
+#include "DataSetup.h"
+#include "FieldBinding.h"
+#include "FileCommands.h"
+#include "HistoryDialog.h"
+#include "KelmFileName.h"
+#include "KelmLink.h"
+#include "LocalFile.h"
 #include "QtUserPrompt.h"
+#include "SelectFolder.h"
 #include "TextTable.h"
 #include "ui_frmMain.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
-#include <QWindow>
+#include <QSqlError>
 #include <QStatusBar>
+#include <QUrl>
+#include <QWindow>
 
 #include <cmath>
 
@@ -42,7 +55,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     SetUpRegionPopup();
     ApplyDesignMetrics();
     ConnectMenus();
-    ConnectFieldRules();
+    m_fields = std::make_unique<FieldBinding>(*this, *ui, m_lists);
+    m_files = std::make_unique<FileCommands>(*this, m_data, *m_fields);
     // The texts come with the form; the rest of the creation waits for
     // FormCreate, which needs the program folder and the command line.
     SetTexts();
@@ -126,28 +140,13 @@ void TfrmMain::ConnectMenus()
     connect(ui->mnuComCompareWithDevice, &QAction::triggered, this, &TfrmMain::mnuComCompareWithDeviceClick);
     connect(ui->mnuFileHistory, &QAction::triggered, this, &TfrmMain::mnuFileHistoryClick);
     connect(ui->mnuHelpAbout, &QAction::triggered, this, &TfrmMain::mnuHelpAboutClick);
+    connect(ui->pumnuView, &QAction::triggered, this, &TfrmMain::pumnuViewClick);
 }
 
 void TfrmMain::FillLists()
 {
-    struct ListFill
-    {
-        QComboBox *control;
-        const char *section;
-        CodeList &codes;
-    };
-    const ListFill lists[] = {
-        {ui->cbbxDoorClosedAlarmType, "AlarmType", DoorClosedAlarmTypeCodes},
-        {ui->cbbxDoorOpenedAlarmType, "AlarmType", DoorOpenedAlarmTypeCodes},
-        {ui->cbbxInputClosedAlarmType, "AlarmType", InputClosedAlarmTypeCodes},
-        {ui->cbbxInputOpenedAlarmType, "AlarmType", InputOpenedAlarmTypeCodes},
-        {ui->cbbxDoorMatSensorType, "DoorMatSensorType", DoorMatSensorTypeCodes},
-        {ui->cbbxDaylightSavingTimeRegion, "DaylightSaving", DaylightSavingRegionCodes},
-    };
-    for (const ListFill &list : lists) {
-        ComboListControl control(*list.control);
-        KelmIni.FillList(control, QLatin1String(list.section), list.codes);
-    }
+    m_lists.Load(m_ini.Path());
+    m_fields->ShowLists();
 }
 
 void TfrmMain::SetTexts()
@@ -290,14 +289,149 @@ void TfrmMain::SetAboutForm(TfrmAbout *form)
     aboutForm = form;
 }
 
-TfrmAbout &TfrmMain::AboutForm()
-{
-    if (!aboutForm)
-        aboutForm = new TfrmAbout(this);
-    return *aboutForm;
-}
-
 void TfrmMain::mnuHelpAboutClick()
 {
-    AboutForm().exec();
+    DialogOf(aboutForm).exec();
+}
+
+void TfrmMain::SetSelectDirectoryForm(TfrmSelectDirectory *form)
+{
+    selectDirectoryForm = form;
+}
+
+TfrmSelectDirectory &TfrmMain::SelectDirectoryForm()
+{
+    TfrmSelectDirectory &form = DialogOf(selectDirectoryForm);
+    form.SetPrompt(PromptForDialogs());
+    return form;
+}
+
+TfrmCompare &TfrmMain::CompareForm()
+{
+    return DialogOf(compareForm);
+}
+
+void TfrmMain::mnuFileHistoryClick()
+{
+    ServiceLog &log = ServiceLogOf();
+    QString backup;
+    const bool read = log.Browse([&](QSqlDatabase &db) {
+        QSqlError error;
+        return DialogOf(historyForm).Ask(db, backup, error) || log.Failed(error);
+    });
+    if (const QString notice = log.TakeNotice(); !notice.isEmpty())
+        Prompt().MessageText(UserPrompt::Kind::Information, notice);
+    if (!read) {
+        Prompt().MessageText(UserPrompt::Kind::Error, TextTable::Format(11722, {log.LastError()}));
+        return;
+    }
+    if (!backup.isEmpty())
+        m_files->OpenFile(backup);
+}
+
+void TfrmMain::FormCreate(const QString &programFolder, const QStringList &arguments)
+{
+    SetUpDirectories(programFolder, arguments);
+    FillLists();
+    mnuFileNewClick();
+    m_files->OpenCommandLineFile(arguments);
+}
+
+void TfrmMain::SetUpDirectories(const QString &programFolder, const QStringList &arguments)
+{
+    setAcceptDrops(true);
+    // A file dropped on an edit field is the window's drop too: no field takes
+    // the path that some file managers offer beside the file as text.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        field->setAcceptDrops(false);
+    const DataSetupResult setup = DataSetup::SetUpDataDirectories(m_ini, programFolder, arguments);
+    ProgramDataDirectory = setup.Directories.ProgramDataDirectory;
+    StandardConfigDirectory = setup.Directories.StandardConfigDirectory;
+    DefaultConfigDirectory = setup.Directories.DefaultConfigDirectory;
+    // Reported, then start-up goes on: the window still needs its lists,
+    // texts and a configuration.
+    if (!setup.WriteError.isEmpty())
+        Prompt().MessageText(UserPrompt::Kind::Error, setup.WriteError);
+}
+
+void TfrmMain::UpdateTitle()
+{
+    QString first;
+    switch (m_data.ConfigOrigin) {
+    case OriginNew:
+        first = TextTable::Text(11417);
+        break;
+    case OriginOpened:
+    case OriginSaved:
+        first = KelmFileName::NamePart(m_data.CurrentFileName);
+        break;
+    case OriginReadFromUnit:
+        first = TextTable::Text(11601);
+        break;
+    default:
+        return;
+    }
+    setWindowTitle(TextTable::FormatPattern(QStringLiteral("%s - %s"), {first, TextTable::Text(10001)}));
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        paths.append(LocalFile::FromUrl(url));
+    event->acceptProposedAction();
+    m_files->HandleDroppedFiles(paths);
+}
+
+void TfrmMain::mnuFileSelectDefaultDirectoryClick()
+{
+    SelectDirectoryForm().SelectDefaultDirectory(DefaultConfigDirectory, m_ini);
+}
+
+void TfrmMain::mnuFileExitClick()
+{
+    switch (Prompt().Message(UserPrompt::Kind::Information, 11301, {}, UserPrompt::Buttons::YesNoCancel)) {
+    case UserPrompt::Answer::Yes:
+        // The window closes whatever the save did: a cancelled or failed save included.
+        mnuFileSaveClick();
+        break;
+    case UserPrompt::Answer::No:
+        break;
+    default:
+        return;
+    }
+    if (deviceLink)
+        deviceLink->CloseLink();
+    close();
+}
+
+void TfrmMain::mnuFileNewClick()
+{
+    m_files->New();
+}
+
+void TfrmMain::mnuFileOpenClick()
+{
+    m_files->Open();
+}
+
+void TfrmMain::mnuFileSaveClick()
+{
+    m_files->Save();
+}
+
+void TfrmMain::mnuFileSaveAsClick()
+{
+    m_files->SaveAs();
+}
+
+void TfrmMain::pumnuViewClick()
+{
+    m_fields->ShowRegionRule();
 }

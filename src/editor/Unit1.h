@@ -1,18 +1,20 @@
 #pragma once
 
-#include "CodeList.h"
-#include "FieldForm.h"
-#include "ServiceLog.h"
+#include "FieldBinding.h"
+#include "FileCommands.h"
 #include "KelmData.h"
 #include "KelmIni.h"
+#include "ServiceLog.h"
 #include "UserPrompt.h"
+#include "ValueLists.h"
 
 #include <QMainWindow>
 #include <QRect>
 
 #include <memory>
-#include <vector>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
 
@@ -22,7 +24,9 @@ class frmMain;
 
 // The editor's main window: one fixed-size form that shows one configuration.
 // The controls come from frmMain.ui; every control's objectName is its name in
-// the layout.
+// the layout. The window holds the layout, menus, title and status bar; its
+// fields are bound to the image by FieldBinding, and the File menu's commands
+// are FileCommands.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -47,8 +51,8 @@ public:
     // The About box created at start; without one the window makes its own.
     void SetAboutForm(class TfrmAbout *form);
 
-    // Fills the six drop-down lists from "Values.ini" at KelmIni's path, each
-    // with its own code list.
+    // Loads the value lists from "Values.ini" at the path of Ini() and fills
+    // the window's drop-down lists from them.
     void FillLists();
     // Sets the texts of menus, group boxes and labels from the text table.
     void SetTexts();
@@ -56,16 +60,18 @@ public:
     // The status bar's single text, shown on one line.
     void SetStatusText(const QString &text);
     QString StatusText() const;
+    // The title names where the configuration came from.
+    void UpdateTitle();
 
-    // The edited configuration, the value lists and the lists' codes.
-    ::KelmData KelmData;
-    ::KelmIni KelmIni;
-    CodeList DoorClosedAlarmTypeCodes{ListLimit::AlarmType};
-    CodeList DoorOpenedAlarmTypeCodes{ListLimit::AlarmType};
-    CodeList InputClosedAlarmTypeCodes{ListLimit::AlarmType};
-    CodeList InputOpenedAlarmTypeCodes{ListLimit::AlarmType};
-    CodeList DoorMatSensorTypeCodes{ListLimit::DoorMatSensorType};
-    CodeList DaylightSavingRegionCodes{ListLimit::DaylightSaving};
+    // The edited configuration.
+    KelmData &Data() { return m_data; }
+    // "Values.ini": the settings the start-up and the default folder write.
+    KelmIni &Ini() { return m_ini; }
+    // The value lists behind the drop-down lists, one per kind of list.
+    const ValueLists &Lists() const { return m_lists; }
+    // The window's collaborators.
+    FieldBinding &Fields() { return *m_fields; }
+    FileCommands &Files() { return *m_files; }
 
     // Menu commands.
     void mnuFileNewClick();
@@ -80,70 +86,9 @@ public:
     void mnuComCompareWithDeviceClick();
     void mnuFileHistoryClick();
     void mnuHelpAboutClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    std::unique_ptr<Ui::frmMain> ui;
-    std::unique_ptr<UserPrompt> ownPrompt;
-    class TfrmAbout *aboutForm = nullptr;
-    // What the dialogs should ask through: the window's scripted prompt when a
-    // test set one, else nullptr so each dialog parents its own boxes.
-    UserPrompt *PromptForDialogs() const;
-    class TfrmAbout &AboutForm();
-    UserPrompt *prompt = nullptr;
-    QLabel *statusText = nullptr;
-    QString status;
-    QMenu *pumnuDST = nullptr;
-
-    void FormShow();
-    void ApplyDesignMetrics();
-    void NameMenuSeparators();
-    void ConnectMenus();
-    void SetUpRegionPopup();
-    void FitLabelsToTexts();
-
-    // Field transfer and editing rules (Unit1Transfer.cpp, Unit1Fields.cpp)
-public:
-    // Both return -1, or the address of the last failing field with its name
-    // (and, on the way out, the text it holds).
-    int ImageToControls(const ImageBuffer &image, int origin, QString &FieldName);
-    void ShowUnitClock(const ImageBuffer &image);
-    int ControlsToImage(ImageBuffer &image, int origin, QString &FieldContent, QString &FieldName);
-
-    // The PC's clock, read for the clock stamp of a write to the unit and the
-    // year of the summer-time view; tests set a fixed time.
-    std::function<QDateTime()> CurrentDateTime = [] { return QDateTime::currentDateTime(); };
-
-    // Key filters: a refused key is set to the null character, and the field ignores it.
-    void validateNumericKeyPress(QChar &key);
-    void validateFloatNumericKeyPress(QChar &key);
-    // The change check of each whole-number setting; Sender is the field.
-    void NumericFieldChange(QObject *Sender);
-    void edtBatteryLowLimitChange();
-    void cbEnablePeekFunctionClick();
-    void edtHourChange(QObject *Sender);
-    void edtMinuteChange(QObject *Sender);
-    void cbEnableTimeScheduleClick();
+    // The region list's pop-up menu: the selected region's summer-time rule.
     void pumnuViewClick();
 
-private:
-    void ConnectFieldRules();
-    class WindowLists;
-    mutable std::unique_ptr<FieldLists> windowLists;
-    QWidget *FieldControl(const char *objectName) const;
-    const CodeList &ListCodes(const char *listControl) const;
-    // The value lists of the drop-down lists, for the transfers.
-    const FieldLists &Lists() const;
-    // What the controls of the transfer out of the window hold.
-    std::vector<FieldShown> ControlContents() const;
-    void ShowProductionDate(const QString &text);
-    void ScheduleFieldChange(QObject *Sender, int message);
-    // End of field transfer and editing rules
-
-    // File commands and document state (Unit1Files.cpp)
-public:
     // The creation handler, run once right after construction: data folders
     // and files from programFolder, the value lists, the default configuration
     // and a file named among arguments (the positional command-line arguments).
@@ -154,45 +99,56 @@ public:
     QString StandardConfigDirectory;
     QString DefaultConfigDirectory;
 
-    // The first part of start-up, before the lists are filled: accepts dropped
-    // files, installs Values.ini and Default.bin from programFolder and settles
-    // the directories; arguments are the positional command-line arguments.
+    // The start-up's data set-up: accepts dropped files, installs Values.ini
+    // and Default.bin from programFolder and settles the directories;
+    // arguments are the positional command-line arguments.
     void SetUpDirectories(const QString &programFolder, const QStringList &arguments);
-    // The last part of start-up, after the new configuration is shown: opens
-    // the first argument that names an existing file.
-    void OpenCommandLineFile(const QStringList &arguments);
     // The default folder dialog that File > "Välj standardmapp..." shows;
     // made on first use when none was given.
     void SetSelectDirectoryForm(class TfrmSelectDirectory *form);
-    class TfrmSelectDirectory &SelectDirectoryForm();
-
-    // The Open command for a file already chosen: its checks, name, origin,
-    // title and messages.
-    void OpenFile(const QString &chosen);
-
-    void UpdateTitle();
-    void HandleDroppedFiles(const QStringList &paths);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    std::unique_ptr<Ui::frmMain> ui;
+    std::unique_ptr<UserPrompt> ownPrompt;
+    class TfrmAbout *aboutForm = nullptr;
+    // What the dialogs should ask through: the window's scripted prompt when a
+    // test set one, else nullptr so each dialog parents its own boxes.
+    UserPrompt *PromptForDialogs() const;
+    // A dialog of the window: the one given at start, or one made on first use.
+    template <class Dialog> Dialog &DialogOf(Dialog *&dialog)
+    {
+        if (!dialog)
+            dialog = new Dialog(this);
+        return *dialog;
+    }
+    UserPrompt *prompt = nullptr;
+    QLabel *statusText = nullptr;
+    QString status;
+    QMenu *pumnuDST = nullptr;
+
+    KelmData m_data;
+    KelmIni m_ini;
+    ValueLists m_lists;
+    std::unique_ptr<FieldBinding> m_fields;
+    std::unique_ptr<FileCommands> m_files;
+
+    void FormShow();
+    void ApplyDesignMetrics();
+    void NameMenuSeparators();
+    void ConnectMenus();
+    void SetUpRegionPopup();
+    void FitLabelsToTexts();
+
     class TfrmSelectDirectory *selectDirectoryForm = nullptr;
     class TfrmCompare *compareForm = nullptr;
     class TfrmHistory *historyForm = nullptr;
+    class TfrmSelectDirectory &SelectDirectoryForm();
     class TfrmCompare &CompareForm();
-    class TfrmHistory &HistoryForm();
-    QString DialogStartFolder() const;
-    void ShowConversionMessage(const ImageBuffer &image, int address, const QString &fieldName);
-    // Takes a file that passed its load checks: name, origin, title, the
-    // controls and the edited image; -1 or the address of a field that could
-    // not be shown (its message already given).
-    int TakeLoadedFile(const QString &fileName);
-    // ControlsToImage for a save; false, after its message, when a field is refused.
-    bool PackForSave();
-    void WriteEditedImage();
-    // End of file commands and document state
 
     // Device commands (Unit1Device.cpp)
 public:

@@ -2,6 +2,7 @@
 
 #include "CompareDialog.h"
 #include "DeviceCommands.h"
+#include "FieldBinding.h"
 #include "FieldCompare.h"
 #include "ServiceLog.h"
 #include "KelmLink.h"
@@ -109,7 +110,7 @@ public:
 
     int ShowReadImage(const ImageBuffer &image, QString &fieldName) override
     {
-        return window.ImageToControls(image, OriginReadFromUnit, fieldName);
+        return window.m_fields->ImageToControls(image, OriginReadFromUnit, fieldName);
     }
 
     void ReadImageTaken() override { window.UpdateTitle(); }
@@ -238,9 +239,9 @@ void TfrmMain::ReportServiceLog(const DeviceCommands &commands)
 
 QString TfrmMain::LoggedConfigurationFile()
 {
-    if (KelmData.ConfigOrigin == OriginOpened || KelmData.ConfigOrigin == OriginSaved)
-        writtenConfigurationFile = KelmData.CurrentFileName;
-    else if (KelmData.ConfigOrigin != OriginWrittenToUnit)
+    if (m_data.ConfigOrigin == OriginOpened || m_data.ConfigOrigin == OriginSaved)
+        writtenConfigurationFile = m_data.CurrentFileName;
+    else if (m_data.ConfigOrigin != OriginWrittenToUnit)
         writtenConfigurationFile.clear();
     return writtenConfigurationFile;
 }
@@ -255,7 +256,7 @@ void TfrmMain::mnuComReadFromDeviceClick()
     DeviceWindowReporter reporter(*this);
     DeviceCommands commands(link, reporter, ProgramDataDirectory);
     commands.SetServiceLog(CommandLog());
-    commands.ReadFromDevice(KelmData);
+    commands.ReadFromDevice(m_data);
     ReportServiceLog(commands);
 }
 
@@ -265,10 +266,10 @@ void TfrmMain::mnuComWriteToDeviceClick()
         return;
     const RunningCommand running(deviceCommandRunning);
     const QString configurationFile = LoggedConfigurationFile();
-    KelmData.ConfigOrigin = OriginWrittenToUnit;
+    m_data.ConfigOrigin = OriginWrittenToUnit;
     QString fieldContent;
     QString fieldName;
-    if (ControlsToImage(KelmData.EditedImage, OriginWrittenToUnit, fieldContent, fieldName) >= 0) {
+    if (m_fields->ControlsToImage(m_data.EditedImage, OriginWrittenToUnit, fieldContent, fieldName) >= 0) {
         Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
         return;
     }
@@ -276,7 +277,7 @@ void TfrmMain::mnuComWriteToDeviceClick()
     DeviceWindowReporter reporter(*this);
     DeviceCommands commands(link, reporter, ProgramDataDirectory);
     commands.SetServiceLog(CommandLog(), configurationFile);
-    commands.WriteToDevice(KelmData, ui->cbEnableTimeSchedule->isChecked());
+    commands.WriteToDevice(m_data, ui->cbEnableTimeSchedule->isChecked());
     ReportServiceLog(commands);
 }
 
@@ -289,7 +290,7 @@ void TfrmMain::mnuComChangeDeviceRadioCodesClick()
     DeviceWindowReporter reporter(*this);
     DeviceCommands commands(link, reporter, ProgramDataDirectory);
     commands.SetServiceLog(CommandLog());
-    commands.ChangeDeviceRadioCodes(KelmData);
+    commands.ChangeDeviceRadioCodes(m_data);
     ReportServiceLog(commands);
 }
 
@@ -300,10 +301,10 @@ void TfrmMain::mnuComCompareWithDeviceClick()
     const RunningCommand running(deviceCommandRunning);
     // The window packed as a write would pack it, into a copy: the edited
     // image, the clock and everything else of the window stay as they are.
-    ImageBuffer packed = KelmData.EditedImage;
+    ImageBuffer packed = m_data.EditedImage;
     QString fieldContent;
     QString fieldName;
-    if (ControlsToImage(packed, OriginSaved, fieldContent, fieldName) >= 0) {
+    if (m_fields->ControlsToImage(packed, OriginSaved, fieldContent, fieldName) >= 0) {
         Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
         return;
     }
@@ -319,5 +320,5 @@ void TfrmMain::mnuComCompareWithDeviceClick()
     // A wrong CRC has been reported; the fields are compared all the same.
     if (result != 0 && result != 11434)
         return;
-    CompareForm().ShowDifferences(FieldCompare::Differences(packed, unit, Lists(), QLocale()));
+    CompareForm().ShowDifferences(FieldCompare::Differences(packed, unit, m_lists, QLocale()));
 }

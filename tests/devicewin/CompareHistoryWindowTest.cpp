@@ -57,7 +57,7 @@ TEST_F(CompareHistoryWindow, CompareShowsTheChangedFieldAndChangesNothingInTheWi
     window->mnuComReadFromDeviceClick();
     Edit("edtInPassageDelay")->setText(QStringLiteral("45"));
     prompt.Clear();
-    const ImageBuffer edited = window->KelmData.EditedImage;
+    const ImageBuffer edited = window->Data().EditedImage;
     const QString title = window->windowTitle();
     const QString date = Edit("edtDate")->text();
 
@@ -74,8 +74,8 @@ TEST_F(CompareHistoryWindow, CompareShowsTheChangedFieldAndChangesNothingInTheWi
     EXPECT_EQ(rows, (QList<QStringList>{{TextTable::Text(11122), QStringLiteral("45"), QStringLiteral("30"), QString()}}));
     EXPECT_FALSE(summaryShown);
     EXPECT_TRUE(prompt.shown.isEmpty());
-    EXPECT_EQ(window->KelmData.EditedImage, edited);
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginReadFromUnit);
+    EXPECT_EQ(window->Data().EditedImage, edited);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginReadFromUnit);
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_EQ(Edit("edtDate")->text(), date);
     EXPECT_EQ(Edit("edtInPassageDelay")->text(), QStringLiteral("45"));
@@ -197,8 +197,8 @@ TEST_F(CompareHistoryWindow, EveryWindowCommandIsLoggedAndTheHistoryOpensABackup
     EXPECT_EQ(secondColumn, (QStringList{TextTable::Text(10111).remove(u'&'), TextTable::Text(10110).remove(u'&'),
                                          TextTable::Text(11731), TextTable::Text(10109).remove(u'&')}));
     EXPECT_EQ(shownForOtherSerial, 0);
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
-    EXPECT_EQ(window->KelmData.CurrentFileName, write.backupPath);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().CurrentFileName, write.backupPath);
     EXPECT_TRUE(window->windowTitle().startsWith(QFileInfo(write.backupPath).completeBaseName()))
         << qPrintable(window->windowTitle());
 }
@@ -212,13 +212,13 @@ TEST_F(CompareHistoryWindow, TheLogNamesTheConfigurationFileOnlyWhenTheConfigura
         WhenShown<TfrmCompare>([](TfrmCompare &) {});
         window->mnuComCompareWithDeviceClick();
     };
-    window->OpenFile(file);
-    ASSERT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+    window->Files().OpenFile(file);
+    ASSERT_EQ(window->Data().ConfigOrigin, OriginOpened);
     window->mnuFileNewClick();
-    ASSERT_EQ(window->KelmData.CurrentFileName, file) << "New keeps the last file's name";
+    ASSERT_EQ(window->Data().CurrentFileName, file) << "New keeps the last file's name";
     window->mnuComWriteToDeviceClick();
     compare();
-    window->OpenFile(file);
+    window->Files().OpenFile(file);
     window->mnuComWriteToDeviceClick();
     // The same configuration written to the next unit still came from the file.
     window->mnuComWriteToDeviceClick();
@@ -278,7 +278,7 @@ TEST_F(CompareHistoryWindow, TheComparisonShowsEveryColumnWholeAndTellsAlikeLook
     // Region names are the longest values a row shows.
     memory[Addr::DaylightSavingRegion] = 3;
     StartUnit(Sealed(memory));
-    ASSERT_EQ(window->KelmData.EditedImage[Addr::TimeScheduleEnabled], 0);
+    ASSERT_EQ(window->Data().EditedImage[Addr::TimeScheduleEnabled], 0);
     QList<QStringList> rows;
     QStringList cutOff;
     WhenShown<TfrmCompare>([&](TfrmCompare &form) {
@@ -324,7 +324,7 @@ TEST_F(CompareHistoryWindow, ALogThatCannotBeWrittenIsNamedInTheStatusBarAndTheR
     StartUnit(UnitMemory());
     window->mnuComReadFromDeviceClick();
     EXPECT_EQ(prompt.Numbers(), QList<int>({11305}));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginReadFromUnit);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginReadFromUnit);
     EXPECT_TRUE(window->StatusText().startsWith(TextTable::Format(11698, {QString()}).trimmed()))
         << qPrintable(window->StatusText());
 }

@@ -62,7 +62,7 @@ protected:
         window->SetUpDirectories(Path("program/"), {});
         window->FillLists();
         window->SetTexts();
-        window->CurrentDateTime = [] { return Now(); };
+        window->Fields().CurrentDateTime = [] { return Now(); };
         window->mnuFileNewClick();
         dialog = new TfrmWriteRadioCodes(window.get());
         dialog->SetPrompt(&prompt);

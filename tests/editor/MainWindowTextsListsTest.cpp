@@ -95,23 +95,23 @@ struct ListCase
 {
     const char *control;
     const char *section;
-    const CodeList TfrmMain::*codes;
+    ValueList kind;
     int limit;
 };
 
 const ListCase Lists[] = {
-    {"cbbxDoorClosedAlarmType", "AlarmType", &TfrmMain::DoorClosedAlarmTypeCodes, 200},
-    {"cbbxDoorOpenedAlarmType", "AlarmType", &TfrmMain::DoorOpenedAlarmTypeCodes, 200},
-    {"cbbxInputClosedAlarmType", "AlarmType", &TfrmMain::InputClosedAlarmTypeCodes, 200},
-    {"cbbxInputOpenedAlarmType", "AlarmType", &TfrmMain::InputOpenedAlarmTypeCodes, 200},
-    {"cbbxDoorMatSensorType", "DoorMatSensorType", &TfrmMain::DoorMatSensorTypeCodes, 10},
-    {"cbbxDaylightSavingTimeRegion", "DaylightSaving", &TfrmMain::DaylightSavingRegionCodes, 30},
+    {"cbbxDoorClosedAlarmType", "AlarmType", ValueList::AlarmTypes, 200},
+    {"cbbxDoorOpenedAlarmType", "AlarmType", ValueList::AlarmTypes, 200},
+    {"cbbxInputClosedAlarmType", "AlarmType", ValueList::AlarmTypes, 200},
+    {"cbbxInputOpenedAlarmType", "AlarmType", ValueList::AlarmTypes, 200},
+    {"cbbxDoorMatSensorType", "DoorMatSensorType", ValueList::DoorMatSensorTypes, 10},
+    {"cbbxDaylightSavingTimeRegion", "DaylightSaving", ValueList::DaylightSavingRegions, 30},
 };
 
 TEST(MainWindowLists, EachListIsFilledFromItsSectionOfTheShippedValuesWithItsOwnCodes)
 {
     TfrmMain window;
-    window.KelmIni.SetPath(TestSupport::BinPath(QStringLiteral("Values.i")));
+    window.Ini().SetPath(TestSupport::BinPath(QStringLiteral("Values.i")));
     window.FillLists();
 
     KelmIni reference;
@@ -119,7 +119,7 @@ TEST(MainWindowLists, EachListIsFilledFromItsSectionOfTheShippedValuesWithItsOwn
     for (const ListCase &c : Lists) {
         SCOPED_TRACE(c.control);
         auto *list = window.findChild<QComboBox *>(QLatin1String(c.control));
-        const CodeList &codes = window.*c.codes;
+        const CodeList &codes = window.Lists().Codes(c.kind);
         EXPECT_EQ(codes.Limit(), c.limit);
         ASSERT_GT(list->count(), 0);
         ASSERT_EQ(codes.Count(), list->count());
@@ -140,7 +140,7 @@ TEST(MainWindowLists, EachListIsFilledFromItsSectionOfTheShippedValuesWithItsOwn
 TEST(MainWindowLists, EveryShippedRegionNameFitsTheClosedList)
 {
     TfrmMain window;
-    window.KelmIni.SetPath(TestSupport::BinPath(QStringLiteral("Values.i")));
+    window.Ini().SetPath(TestSupport::BinPath(QStringLiteral("Values.i")));
     window.FillLists();
     auto *list = window.findChild<QComboBox *>(QStringLiteral("cbbxDaylightSavingTimeRegion"));
     QStyleOptionComboBox option;
@@ -164,13 +164,13 @@ TEST(MainWindowLists, SectionsGoToTheirOwnListsAndAMissingSectionLeavesItsListEm
     ASSERT_TRUE(TestSupport::WriteAll(path, "[AlarmType]\n0=Inbrott\n3=Brand\n4=<END>\n"
                                             "[DoorMatSensorType]\n0=<EMPTY>\n2=Trampmatta\n3=<END>\n"));
     TfrmMain window;
-    window.KelmIni.SetPath(path);
+    window.Ini().SetPath(path);
     window.FillLists();
 
     for (const ListCase &c : Lists) {
         SCOPED_TRACE(c.control);
         auto *list = window.findChild<QComboBox *>(QLatin1String(c.control));
-        const CodeList &codes = window.*c.codes;
+        const CodeList &codes = window.Lists().Codes(c.kind);
         QStringList rows;
         QList<qint32> rowCodes;
         for (int row = 0; row < list->count(); ++row) {

@@ -26,12 +26,12 @@ protected:
     {
         fieldName = QStringLiteral("untouched");
         fieldContent = QStringLiteral("untouched");
-        return window->ControlsToImage(image, origin, fieldContent, fieldName);
+        return window->Fields().ControlsToImage(image, origin, fieldContent, fieldName);
     }
 
     void SetClock(const QDateTime &now)
     {
-        window->CurrentDateTime = [now] { return now; };
+        window->Fields().CurrentDateTime = [now] { return now; };
     }
 
     QString fieldName;
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, ControlsToImageCases, ::testing::ValuesIn(Out
 TEST_F(ControlsToImageTest, UnknownAlarmTypeStaysUnpackedUntilARowIsChosen)
 {
     QString name;
-    ASSERT_EQ(window->ImageToControls(ValidImage({{34, 200}}), OriginOpened, name), 34);
+    ASSERT_EQ(window->Fields().ImageToControls(ValidImage({{34, 200}}), OriginOpened, name), 34);
     ImageBuffer image = ValidImage({{34, 200}});
     EXPECT_EQ(Pack(image), 34);
     EXPECT_EQ(fieldContent, QStringLiteral(" "));

@@ -264,7 +264,7 @@ TEST_F(FieldRulesTest, ScheduleBoxEnablesTimesAndRegionButNeverTheClock)
 TEST_F(FieldRulesTest, ViewShowsTheSelectedRegionsSummerTime)
 {
     QComboBox *regions = List("cbbxDaylightSavingTimeRegion");
-    window->CurrentDateTime = [] { return QDateTime(QDate(2025, 5, 1), QTime(12, 0)); };
+    window->Fields().CurrentDateTime = [] { return QDateTime(QDate(2025, 5, 1), QTime(12, 0)); };
 
     regions->setCurrentIndex(-1);
     window->pumnuViewClick();

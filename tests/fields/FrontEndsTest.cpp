@@ -87,9 +87,7 @@ TEST_F(FrontEndsTest, WindowAndKelmRefuseTheSameValues)
     for (const FieldInfo &field : Fields::All()) {
         if (!field.control)
             continue;
-        const CodeList &codes = field.list == ValueList::DaylightSavingRegions ? window->DaylightSavingRegionCodes
-            : field.list == ValueList::DoorMatSensorTypes                     ? window->DoorMatSensorTypeCodes
-                                                                              : window->DoorClosedAlarmTypeCodes;
+        const CodeList &codes = window->Lists().Codes(field.list);
         const std::optional<quint32> value = OutOfRange(field, codes);
         if (!value)
             continue;
@@ -104,7 +102,7 @@ TEST_F(FrontEndsTest, WindowAndKelmRefuseTheSameValues)
 
         prompt.Clear();
         QString fieldName;
-        const int failed = window->ImageToControls(image, OriginOpened, fieldName);
+        const int failed = window->Fields().ImageToControls(image, OriginOpened, fieldName);
         const bool windowRefuses = failed >= 0 || !prompt.shown.isEmpty();
         const Verdicts kelm = KelmVerdicts(image);
         EXPECT_EQ(kelm.shown, !windowRefuses) << what;

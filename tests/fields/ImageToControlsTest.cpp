@@ -110,7 +110,7 @@ TEST_P(ImageToControlsCases, ShowsFieldsAndReportsLastFailure)
     const ImageBuffer before = image;
 
     QString fieldName = QStringLiteral("untouched");
-    EXPECT_EQ(window->ImageToControls(image, OriginNew, fieldName), c.result);
+    EXPECT_EQ(window->Fields().ImageToControls(image, OriginNew, fieldName), c.result);
     if (c.result >= 0)
         EXPECT_EQ(fieldName, c.fieldName);
     EXPECT_EQ(prompt.Numbers(), c.messages);
@@ -195,7 +195,7 @@ TEST_F(ImageToControlsTest, UnitClockShowsOnlyValidStampsOfAUsedSchedule)
         ImageBuffer image = ValidImage();
         for (const auto &[address, value] : c.bytes)
             image[address] = quint8(value);
-        window->ShowUnitClock(image);
+        window->Fields().ShowUnitClock(image);
         EXPECT_EQ(Edit("edtDate")->text(), c.date) << c.name;
         EXPECT_EQ(Edit("edtTime")->text(), c.time) << c.name;
     }

@@ -31,7 +31,7 @@ protected:
         qputenv("PUBLIC", home.path().toUtf8());
         window = std::make_unique<TfrmMain>();
         window->SetPrompt(&prompt);
-        window->KelmIni.SetPath(TestSupport::BinPath(QStringLiteral("Values.i")));
+        window->Ini().SetPath(TestSupport::BinPath(QStringLiteral("Values.i")));
         window->FillLists();
         prompt.Clear();
     }
@@ -55,7 +55,7 @@ protected:
     void Show(const ImageBuffer &image, int origin = OriginNew)
     {
         QString fieldName;
-        ASSERT_EQ(window->ImageToControls(image, origin, fieldName), -1) << fieldName.toStdString();
+        ASSERT_EQ(window->Fields().ImageToControls(image, origin, fieldName), -1) << fieldName.toStdString();
         prompt.Clear();
     }
 

@@ -24,10 +24,10 @@ TEST_F(DroppedFiles, TwoFilesAtOnceLoadNothing)
 {
     ASSERT_TRUE(WriteImage(Path("work/A.Kelm"), Image(0x01)));
     ASSERT_TRUE(WriteImage(Path("work/B.Kelm"), Image(0x02)));
-    window->HandleDroppedFiles({Path("work/A.Kelm"), Path("work/B.Kelm")});
+    window->Files().HandleDroppedFiles({Path("work/A.Kelm"), Path("work/B.Kelm")});
     EXPECT_EQ(prompt.Numbers(), QList<int>{11436});
     EXPECT_EQ(Edited(), Bytes(Image(DefaultMarker)));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
     EXPECT_EQ(window->StatusText(), QString());
 }
 
@@ -47,11 +47,11 @@ TEST_F(DroppedFiles, TakesAKelmFileOrAny2048ByteFile)
         SCOPED_TRACE(c.name);
         const QString path = Path("work/") + c.name;
         ASSERT_TRUE(WriteImage(path, Image(++marker), c.length));
-        window->HandleDroppedFiles({path});
+        window->Files().HandleDroppedFiles({path});
         EXPECT_TRUE(prompt.shown.isEmpty()) << "no message box on success";
         EXPECT_EQ(Edited(), Bytes(Image(marker)));
-        EXPECT_EQ(window->KelmData.CurrentFileName, path);
-        EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+        EXPECT_EQ(window->Data().CurrentFileName, path);
+        EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
         EXPECT_EQ(window->windowTitle(), Title(c.name));
         EXPECT_EQ(window->StatusText(), TextTable::Format(11435, {c.name}));
     }
@@ -80,11 +80,11 @@ TEST_F(DroppedFiles, RefusesOtherFilesAndKeepsTheConfiguration)
             ASSERT_TRUE(WriteImage(path, Image(0x99, {{Addr::ProductType, c.productType}}), c.length));
         }
         window->SetStatusText(QStringLiteral("before"));
-        window->HandleDroppedFiles({path});
+        window->Files().HandleDroppedFiles({path});
         EXPECT_EQ(prompt.Numbers(), QList<int>{c.text});
         EXPECT_EQ(Edited(), Bytes(Image(DefaultMarker)));
-        EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
-        EXPECT_EQ(window->KelmData.CurrentFileName, QString());
+        EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+        EXPECT_EQ(window->Data().CurrentFileName, QString());
         EXPECT_EQ(window->windowTitle(), Title("(Standard)"));
         EXPECT_EQ(window->StatusText(), QString());
         prompt.Clear();
@@ -96,12 +96,12 @@ TEST_F(DroppedFiles, AnInvalidFieldIsReportedAndTheFileTaken)
     const QString path = Path("work/Odd.Kelm");
     const ImageBuffer image = Image(0x21, {{Addr::InputOpenedAlarmType, 50}});
     ASSERT_TRUE(WriteImage(path, image));
-    window->HandleDroppedFiles({path});
+    window->Files().HandleDroppedFiles({path});
     ASSERT_EQ(prompt.Numbers(), QList<int>{11418});
     EXPECT_EQ(prompt.shown[0].text, TextTable::Format(11418, {"Larm när ingång öppnas : Larmtyp", "37", "50"}));
     EXPECT_EQ(window->StatusText(), QString());
     EXPECT_EQ(Edited(), Bytes(image));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
     EXPECT_EQ(window->windowTitle(), Title("Odd.Kelm"));
 }
 
@@ -122,7 +122,7 @@ TEST_F(DroppedFiles, TheWindowTakesADropOfFileUrls)
 
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_TRUE(prompt.shown.isEmpty());
-    EXPECT_EQ(window->KelmData.CurrentFileName, path);
+    EXPECT_EQ(window->Data().CurrentFileName, path);
     EXPECT_EQ(Edited(), Bytes(Image(0x22)));
 
     QMimeData two;
@@ -163,7 +163,7 @@ TEST_F(DroppedFiles, AFileDroppedOnAnEditFieldIsTheWindowsDrop)
         QCoreApplication::sendEvent(screenWindow, &drop);
 
         EXPECT_TRUE(drop.isAccepted());
-        EXPECT_EQ(window->KelmData.CurrentFileName, path);
+        EXPECT_EQ(window->Data().CurrentFileName, path);
         EXPECT_EQ(Edited(), Bytes(Image(marker, {{Addr::OutPassageDelay, 7}})));
         EXPECT_FALSE(field->text().contains(u'/')) << field->text().toStdString();
         EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("edtOutPassageDelay"))->text(), QStringLiteral("7"));

@@ -55,7 +55,7 @@ TEST_F(ExitCommand, YesSavesTheOpenedFileThenCloses)
 {
     const QString path = Path("work/Dörr3.Kelm");
     ASSERT_TRUE(WriteImage(path, Image(0x33)));
-    window->HandleDroppedFiles({path});
+    window->Files().HandleDroppedFiles({path});
     window->findChild<QLineEdit *>("edtInPassageDelay")->setText(QStringLiteral("17"));
     prompt.answers.enqueue(Answer::Yes);
 
@@ -69,7 +69,7 @@ TEST_F(ExitCommand, YesClosesEvenWhenTheSaveFails)
 {
     const QString path = Path("work/Dörr3.Kelm");
     ASSERT_TRUE(WriteImage(path, Image(0x33)));
-    window->HandleDroppedFiles({path});
+    window->Files().HandleDroppedFiles({path});
     window->findChild<QLineEdit *>("edtInPassageDelay")->setText(QString());
     prompt.answers.enqueue(Answer::Yes);
 
@@ -114,7 +114,7 @@ protected:
         return shown;
     }
 
-    QString Stored() const { return window->KelmIni.ReadSetting("Setup", "ConfigDirectory", "<none>"); }
+    QString Stored() const { return window->Ini().ReadSetting("Setup", "ConfigDirectory", "<none>"); }
 
     std::unique_ptr<TfrmSelectDirectory> dialog;
 };

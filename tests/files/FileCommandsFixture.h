@@ -5,8 +5,11 @@
 using Kind = UserPrompt::Kind;
 using Answer = UserPrompt::Answer;
 
+namespace {
+
 // The started window with its messages forgotten, and the file commands as the
-// person at the screen gives them.
+// person at the screen gives them. In the test files' own unnamed namespace,
+// where it hides the window's collaborator of the same name.
 class FileCommands : public FilesFixture
 {
 protected:
@@ -23,7 +26,7 @@ protected:
         ASSERT_TRUE(WriteImage(path, Image(marker), length));
         prompt.fileNames.enqueue(path);
         window->mnuFileOpenClick();
-        ASSERT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+        ASSERT_EQ(window->Data().ConfigOrigin, OriginOpened);
         prompt.Clear();
         prompt.fileQuestions.clear();
     }
@@ -34,3 +37,5 @@ protected:
         window->mnuFileSaveAsClick();
     }
 };
+
+} // namespace

@@ -16,8 +16,8 @@ TEST_F(FileCommands, NewLoadsTheDefaultFileAndShowsItsOrigin)
     window->mnuFileNewClick();
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_EQ(Edited(), Bytes(Image(DefaultMarker)));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
-    EXPECT_EQ(window->KelmData.CurrentFileName, Path("work/Dörr3.Kelm")) << "New keeps the last file's name";
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().CurrentFileName, Path("work/Dörr3.Kelm")) << "New keeps the last file's name";
     EXPECT_EQ(window->StatusText(), QStringLiteral("Standard konfigurationsfil öppnad"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("(Standard) - KELM konfigurering"));
 }
@@ -54,7 +54,7 @@ TEST_F(FileCommands, NewWithoutAReadableDefaultFileChangesNothing)
         EXPECT_EQ(prompt.Numbers(), QList<int>{11411});
         EXPECT_EQ(prompt.shown.value(0).kind, Kind::Error);
         EXPECT_EQ(Edited(), Bytes(Image(0x55))) << "a short file must not leave a partial image";
-        EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+        EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
         EXPECT_EQ(window->windowTitle(), Title("Kept.Kelm"));
         EXPECT_EQ(window->StatusText(), QString());
         prompt.Clear();
@@ -109,8 +109,8 @@ TEST_F(FileCommands, OpenRefusesFilesInTheOrderOfItsChecks)
             EXPECT_EQ(prompt.shown[0].text, TextTable::Format(11441, {path}));
         }
         EXPECT_EQ(Edited(), Bytes(Image(0x55)));
-        EXPECT_EQ(window->KelmData.CurrentFileName, Path("work/Kept.Kelm"));
-        EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+        EXPECT_EQ(window->Data().CurrentFileName, Path("work/Kept.Kelm"));
+        EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
         EXPECT_EQ(window->windowTitle(), Title("Kept.Kelm"));
         EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
         prompt.Clear();
@@ -132,8 +132,8 @@ TEST_F(FileCommands, OpenTakesTheFileAndTellsSo)
     EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Konfigurationsfil 'Dörr3.Kelm' öppnad"));
     EXPECT_EQ(window->StatusText(), prompt.shown[0].text);
     EXPECT_EQ(Edited(), Bytes(image));
-    EXPECT_EQ(window->KelmData.CurrentFileName, path);
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().CurrentFileName, path);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Dörr3.Kelm - KELM konfigurering"));
     EXPECT_EQ(prompt.fileQuestions, QStringList{window->DefaultConfigDirectory});
 }
@@ -145,12 +145,12 @@ TEST_F(FileCommands, OpenAppendsTheExtensionToANameWithoutOne)
     ASSERT_TRUE(WriteImage(Path("work/Other.bin"), Image(0x34)));
     prompt.fileNames.enqueue(Path("work/Plain"));
     window->mnuFileOpenClick();
-    EXPECT_EQ(window->KelmData.CurrentFileName, Path("work/Plain.Kelm"));
+    EXPECT_EQ(window->Data().CurrentFileName, Path("work/Plain.Kelm"));
     EXPECT_EQ(Edited(), Bytes(Image(0x31)));
 
     prompt.fileNames.enqueue(Path("work/Other.bin"));
     window->mnuFileOpenClick();
-    EXPECT_EQ(window->KelmData.CurrentFileName, Path("work/Other.bin")) << "Open takes any extension picked";
+    EXPECT_EQ(window->Data().CurrentFileName, Path("work/Other.bin")) << "Open takes any extension picked";
     EXPECT_EQ(Edited(), Bytes(Image(0x34)));
 }
 
@@ -167,7 +167,7 @@ TEST_F(FileCommands, OpenWithAnInvalidFieldReportsItAndTakesTheImage)
     EXPECT_EQ(prompt.shown[0].text, TextTable::Format(11418, {TextTable::Text(11143), "53", "200"}));
     EXPECT_EQ(window->StatusText(), QStringLiteral("Konfigurationsfil 'Odd.Kelm' öppnad"));
     EXPECT_EQ(Edited(), Bytes(image));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
 }
 
 // A value beyond its field's range reaches the field whole, however long it
@@ -219,7 +219,7 @@ TEST_F(FileCommands, OpenHandsEachOutOfRangeValueWholeToItsFieldsCheck)
         EXPECT_EQ(prompt.Numbers(), c.messages);
         EXPECT_EQ(field->text().toStdString(), c.shown.toStdString());
         EXPECT_EQ(field->maxLength(), typingLimit);
-        EXPECT_EQ(window->KelmData.EditedImage[c.address], image[c.address]) << "the image keeps the byte";
+        EXPECT_EQ(window->Data().EditedImage[c.address], image[c.address]) << "the image keeps the byte";
         window->mnuFileSaveClick();
         EXPECT_EQ(TestSupport::ReadAll(path).mid(c.address, c.saved.size()).toHex(), c.saved.toHex());
     }
@@ -229,7 +229,7 @@ TEST_F(FileCommands, CancelledOpenChangesNothing)
 {
     window->mnuFileOpenClick();
     EXPECT_TRUE(prompt.shown.isEmpty());
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
     EXPECT_EQ(window->StatusText(), TextTable::Text(11438));
 }
 
@@ -256,8 +256,8 @@ TEST_F(FileCommands, DialogsStartInTheCurrentFilesFolderUnlessNewOrGone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.origin);
-        window->KelmData.CurrentFileName = c.folderExists ? Path("work/elsewhere/A.Kelm") : Path("work/gone/A.Kelm");
-        window->KelmData.ConfigOrigin = c.origin;
+        window->Data().CurrentFileName = c.folderExists ? Path("work/elsewhere/A.Kelm") : Path("work/gone/A.Kelm");
+        window->Data().ConfigOrigin = c.origin;
         prompt.fileQuestions.clear();
         window->mnuFileOpenClick();
         window->mnuFileSaveAsClick();
@@ -270,9 +270,9 @@ TEST_F(FileCommands, SaveAfterNewOrAReadAsksForAName)
 {
     for (int origin : {OriginNew, OriginReadFromUnit, OriginWrittenToUnit}) {
         SCOPED_TRACE(origin);
-        window->KelmData.CurrentFileName = Path("work/Old.Kelm");
+        window->Data().CurrentFileName = Path("work/Old.Kelm");
         ASSERT_TRUE(WriteImage(Path("work/Old.Kelm"), Image(0x10)));
-        window->KelmData.ConfigOrigin = origin;
+        window->Data().ConfigOrigin = origin;
         prompt.fileQuestions.clear();
         prompt.fileNames.enqueue(Path(QStringLiteral("work/New%1.Kelm").arg(origin)));
 
@@ -281,7 +281,7 @@ TEST_F(FileCommands, SaveAfterNewOrAReadAsksForAName)
         EXPECT_EQ(prompt.fileQuestions.size(), 1);
         EXPECT_EQ(TestSupport::ReadAll(Path("work/Old.Kelm")), Bytes(Image(0x10)));
         EXPECT_EQ(TestSupport::ReadAll(Path(QStringLiteral("work/New%1.Kelm").arg(origin))), Edited());
-        EXPECT_EQ(window->KelmData.ConfigOrigin, OriginSaved);
+        EXPECT_EQ(window->Data().ConfigOrigin, OriginSaved);
         EXPECT_EQ(window->windowTitle(), Title(QStringLiteral("New%1.Kelm").arg(origin)));
     }
 }
@@ -302,7 +302,7 @@ TEST_F(FileCommands, SaveWritesTheOpenedFileWithoutAQuestion)
     EXPECT_EQ(quint8(saved[Addr::InPassageDelay]), 42);
     EXPECT_EQ(quint8(saved[MarkerAddress]), 0x33);
     EXPECT_EQ(window->StatusText(), QStringLiteral("Konfigurationsfilen sparad"));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
     EXPECT_EQ(window->windowTitle(), Title("Dörr3.Kelm"));
 }
 
@@ -356,7 +356,7 @@ TEST_F(FileCommands, SaveAsGivesTheFileTheKelmExtension)
         EXPECT_TRUE(names.contains(QFileInfo(Path(c.saved)).fileName())) << names.join(u'|').toStdString();
         EXPECT_FALSE(names.contains(QFileInfo(Path(c.typed)).fileName())) << names.join(u'|').toStdString();
         EXPECT_EQ(TestSupport::ReadAll(Path(c.saved)), Edited());
-        EXPECT_EQ(window->KelmData.CurrentFileName, Path(c.saved));
+        EXPECT_EQ(window->Data().CurrentFileName, Path(c.saved));
         EXPECT_EQ(window->windowTitle(), Title(QFileInfo(Path(c.saved)).fileName()));
         EXPECT_EQ(window->StatusText(), TextTable::Text(11415));
     }
@@ -374,7 +374,7 @@ TEST_F(FileCommands, SaveAsAsksBeforeOverwritingTheFinalName)
     EXPECT_EQ(prompt.shown[0].kind, Kind::Information);
     EXPECT_EQ(prompt.shown[0].buttons, UserPrompt::Buttons::YesNo);
     EXPECT_EQ(TestSupport::ReadAll(target), Bytes(Image(0x71)));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
     EXPECT_EQ(window->windowTitle(), Title("(Standard)"));
     EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
 
@@ -383,8 +383,8 @@ TEST_F(FileCommands, SaveAsAsksBeforeOverwritingTheFinalName)
     SaveAs(Path("work/Taken.txt"));
     EXPECT_EQ(prompt.Numbers(), QList<int>{11413});
     EXPECT_EQ(TestSupport::ReadAll(target), Edited());
-    EXPECT_EQ(window->KelmData.CurrentFileName, target);
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginSaved);
+    EXPECT_EQ(window->Data().CurrentFileName, target);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginSaved);
 }
 
 TEST_F(FileCommands, SaveAsRefusesAReadOnlyTarget)
@@ -399,8 +399,8 @@ TEST_F(FileCommands, SaveAsRefusesAReadOnlyTarget)
     ASSERT_EQ(prompt.Numbers(), QList<int>{11303});
     EXPECT_EQ(prompt.shown[0].kind, Kind::Information);
     EXPECT_EQ(TestSupport::ReadAll(target), Bytes(Image(0x72)));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
-    EXPECT_EQ(window->KelmData.CurrentFileName, QString());
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().CurrentFileName, QString());
     EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
 }
 
@@ -428,8 +428,8 @@ TEST_F(FileCommands, AFailedWriteKeepsTheOldFile)
     SaveAs(Path("work/Folder"));
     EXPECT_EQ(prompt.Numbers(), QList<int>({11413, 11412}));
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_EQ(window->KelmData.CurrentFileName, folder) << "Save As has taken the name before the write";
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginSaved);
+    EXPECT_EQ(window->Data().CurrentFileName, folder) << "Save As has taken the name before the write";
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginSaved);
     EXPECT_EQ(window->windowTitle(), Title("Folder.Kelm"));
 }
 
@@ -450,7 +450,7 @@ TEST_F(FileCommands, ARefusedFieldStopsSaveAndSaveAsBeforeAnything)
     window->mnuFileSaveAsClick();
     EXPECT_EQ(prompt.Numbers(), QList<int>{11419});
     EXPECT_TRUE(prompt.fileQuestions.isEmpty()) << "no name is asked for";
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
 }
 
 TEST_F(FileCommands, CancelledSaveAsWritesNothing)
@@ -459,7 +459,7 @@ TEST_F(FileCommands, CancelledSaveAsWritesNothing)
     window->mnuFileSaveAsClick();
     EXPECT_EQ(prompt.fileQuestions.size(), 1);
     EXPECT_TRUE(prompt.shown.isEmpty());
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
     EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
     EXPECT_EQ(QDir(Path("work")).entryList(QDir::Files), QStringList());
 }

@@ -84,7 +84,7 @@ protected:
         return QByteArray(reinterpret_cast<const char *>(image.data()), length);
     }
 
-    QByteArray Edited() const { return Bytes(window->KelmData.EditedImage); }
+    QByteArray Edited() const { return Bytes(window->Data().EditedImage); }
 
     static QString Title(const QString &first) { return first + QStringLiteral(" - KELM konfigurering"); }
 

@@ -55,14 +55,14 @@ TEST_F(RawName, TheWindowOpensAFileWhoseNameIsNotUtf8FromItsCommandLine)
 
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_EQ(Edited(), Bytes(Image(0x42)));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
     // Shown readably, the odd byte as U+FFFD.
     EXPECT_EQ(window->windowTitle(), Title(QStringLiteral("D\uFFFDrr.Kelm")));
     EXPECT_EQ(window->StatusText(), TextTable::Format(11435, {QStringLiteral("D\uFFFDrr.Kelm")}));
 
     // The toolkit would save it under another name: refused, the file as it was.
     prompt.Clear();
-    window->KelmData.EditedImage[MarkerAddress] = 0x43;
+    window->Data().EditedImage[MarkerAddress] = 0x43;
     window->mnuFileSaveClick();
     EXPECT_EQ(prompt.Numbers(), QList<int>{11412});
     EXPECT_EQ(ReadRawFile(), Bytes(Image(0x42)));

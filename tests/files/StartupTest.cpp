@@ -24,8 +24,8 @@ protected:
     void ExpectDefaultConfiguration()
     {
         EXPECT_EQ(Edited(), Bytes(Image(DefaultMarker)));
-        EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
-        EXPECT_EQ(window->KelmData.CurrentFileName, QString());
+        EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+        EXPECT_EQ(window->Data().CurrentFileName, QString());
         EXPECT_EQ(window->windowTitle(), Title("(Standard)"));
         EXPECT_EQ(window->StatusText(), TextTable::Text(11438));
     }
@@ -39,7 +39,7 @@ TEST_F(Startup, AFirstRunInstallsTheDataAndShowsTheDefaultConfiguration)
     EXPECT_EQ(window->DefaultConfigDirectory, StandardDirectory());
     EXPECT_TRUE(QFileInfo(StandardDirectory()).isDir());
     EXPECT_EQ(TestSupport::ReadAll(DataDirectory() + "Default.bin"), Bytes(Image(DefaultMarker)));
-    EXPECT_EQ(window->KelmIni.ReadSetting("Setup", "AppVersion"), QStringLiteral("1.3.0.173"));
+    EXPECT_EQ(window->Ini().ReadSetting("Setup", "AppVersion"), QStringLiteral("1.3.0.173"));
     EXPECT_EQ(window->findChild<QComboBox *>("cbbxDoorMatSensorType")->count(), 2);
     ExpectDefaultConfiguration();
     EXPECT_TRUE(window->acceptDrops());
@@ -65,8 +65,8 @@ TEST_F(Startup, OpensAKelmFileNamedOnTheCommandLine)
 
         EXPECT_TRUE(prompt.shown.isEmpty()) << "no message box on success";
         EXPECT_EQ(Edited(), Bytes(Image(0x42)));
-        EXPECT_EQ(window->KelmData.CurrentFileName, path);
-        EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+        EXPECT_EQ(window->Data().CurrentFileName, path);
+        EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
         EXPECT_EQ(window->windowTitle(), Title(c.name));
         EXPECT_EQ(window->StatusText(), TextTable::Format(11435, {c.name}));
     }
@@ -111,7 +111,7 @@ TEST_F(Startup, ACommandLineFileWithAnInvalidFieldIsTakenAllTheSame)
     EXPECT_EQ(prompt.shown[0].text, TextTable::Format(11418, {TextTable::Text(11215), "105", "9"}));
     EXPECT_EQ(window->StatusText(), TextTable::Format(11435, {"Odd.Kelm"}));
     EXPECT_EQ(Edited(), Bytes(image));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
 }
 
 TEST_F(Startup, ArgumentsNameTheFolderAndTheFile)
@@ -153,10 +153,10 @@ TEST_F(Startup, ArgumentsNameTheFolderAndTheFile)
         Start(c.arguments);
 
         EXPECT_EQ(window->DefaultConfigDirectory, c.folder);
-        EXPECT_EQ(window->KelmData.CurrentFileName, c.openedFile);
-        EXPECT_EQ(window->KelmData.ConfigOrigin, c.openedFile.isEmpty() ? OriginNew : OriginOpened);
+        EXPECT_EQ(window->Data().CurrentFileName, c.openedFile);
+        EXPECT_EQ(window->Data().ConfigOrigin, c.openedFile.isEmpty() ? OriginNew : OriginOpened);
         EXPECT_EQ(prompt.Numbers(), c.messages);
-        EXPECT_EQ(window->KelmIni.ReadSetting("Setup", "ConfigDirectory"), stored + "/")
+        EXPECT_EQ(window->Ini().ReadSetting("Setup", "ConfigDirectory"), stored + "/")
             << "the stored folder is left alone";
     }
 }
@@ -177,7 +177,7 @@ TEST_F(Startup, AValuesFileThatCannotBeWrittenIsReportedAndStartUpGoesOn)
     EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("Values.ini")));
     EXPECT_EQ(window->DefaultConfigDirectory, StandardDirectory());
     EXPECT_EQ(window->findChild<QMenu *>("mnuFile")->title(), TextTable::Text(10101)) << "texts are set";
-    EXPECT_EQ(window->KelmData.CurrentFileName, path) << "the command-line file is still opened";
+    EXPECT_EQ(window->Data().CurrentFileName, path) << "the command-line file is still opened";
     EXPECT_EQ(Edited(), Bytes(Image(0x61)));
 }
 

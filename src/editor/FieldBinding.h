@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ConfigImage.h"
+#include "FieldForm.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+class TfrmMain;
+class ValueLists;
+
+namespace Ui {
+class frmMain;
+}
+
+// The main window's fields bound to the configuration image: the two
+// transfers between image and controls, which follow the field table, and the
+// checks each field makes as it is typed in. The drop-down lists show the
+// window's value lists, each field's list chosen by its kind in the table.
+class FieldBinding : public QObject
+{
+public:
+    // Messages go through the window's prompt.
+    FieldBinding(TfrmMain &window, Ui::frmMain &ui, const ValueLists &lists);
+
+    // Fills every drop-down list with the names of its value list; the first
+    // row is selected, none in an empty list.
+    void ShowLists();
+
+    // Both return -1, or the address of the last failing field with its name
+    // (and, on the way out, the text it holds).
+    int ImageToControls(const ImageBuffer &image, int origin, QString &FieldName);
+    void ShowUnitClock(const ImageBuffer &image);
+    int ControlsToImage(ImageBuffer &image, int origin, QString &FieldContent, QString &FieldName);
+
+    // The PC's clock, read for the clock stamp of a write to the unit and the
+    // year of the summer-time view; tests set a fixed time.
+    std::function<QDateTime()> CurrentDateTime = [] { return QDateTime::currentDateTime(); };
+
+    // The selected region's summer-time rule for this year, in a message.
+    void ShowRegionRule();
+
+    // Key filters: a refused key is set to the null character, and the field ignores it.
+    void validateNumericKeyPress(QChar &key);
+    void validateFloatNumericKeyPress(QChar &key);
+    // The change check of each whole-number setting; Sender is the field.
+    void NumericFieldChange(QObject *Sender);
+    void edtBatteryLowLimitChange();
+    void cbEnablePeekFunctionClick();
+    void edtHourChange(QObject *Sender);
+    void edtMinuteChange(QObject *Sender);
+    void cbEnableTimeScheduleClick();
+
+private:
+    TfrmMain &window;
+    Ui::frmMain &ui;
+    const ValueLists &lists;
+
+    void ConnectFieldRules();
+    QWidget *FieldControl(const char *objectName) const;
+    // What the controls of the transfer out of the window hold.
+    std::vector<FieldShown> ControlContents() const;
+    void ShowProductionDate(const QString &text);
+    void ScheduleFieldChange(QObject *Sender, int message);
+};
