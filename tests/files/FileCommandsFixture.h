@@ -5,11 +5,12 @@
 using Kind = UserPrompt::Kind;
 using Answer = UserPrompt::Answer;
 
-namespace {
+// The window's collaborator is called FileCommands too: the fixture lives in a
+// namespace of its own, which the tests of every file commands source open.
+namespace FileCommandsTests {
 
 // The started window with its messages forgotten, and the file commands as the
-// person at the screen gives them. In the test files' own unnamed namespace,
-// where it hides the window's collaborator of the same name.
+// person at the screen gives them.
 class FileCommands : public FilesFixture
 {
 protected:
@@ -38,4 +39,4 @@ protected:
     }
 };
 
-} // namespace
+} // namespace FileCommandsTests

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace FileCommandsTests {
 
 TEST_F(FileCommands, NewLoadsTheDefaultFileAndShowsItsOrigin)
 {
@@ -464,4 +464,4 @@ TEST_F(FileCommands, CancelledSaveAsWritesNothing)
     EXPECT_EQ(QDir(Path("work")).entryList(QDir::Files), QStringList());
 }
 
-} // namespace
+} // namespace FileCommandsTests

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace FileCommandsTests {
 
 TEST_F(FileCommands, OpenRefusesAFileItCannotRead)
 {
@@ -81,4 +81,4 @@ TEST_F(FileCommands, SaveLeavesANamedPipeInTheFilesPlace)
     EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
 }
 
-} // namespace
+} // namespace FileCommandsTests

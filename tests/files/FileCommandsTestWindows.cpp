@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace {
+namespace FileCommandsTests {
 
 // A file another program holds open, allowing others only the given sharing.
 class HeldFile
@@ -93,4 +93,4 @@ TEST_F(FileCommands, SaveAsUnderANameWindowsRefusesSavesNothing)
     EXPECT_EQ(QDir(Path("work")).entryList(QDir::Files), QStringList());
 }
 
-} // namespace
+} // namespace FileCommandsTests
