@@ -160,8 +160,12 @@ answer_box() {
 wait_until 20 xdotool search --onlyvisible --pid "$editor_pid" >/dev/null || fail "no window"
 main=$(xdotool search --onlyvisible --pid "$editor_pid" | head -n 1)
 expect_main_title "Dörr3.Kelm - KELM konfigurering"
-# The window hands the desktop its icon (task bar, title bar, window switcher).
-xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "the window gives the desktop no 48x48 icon"
+# The window hands the desktop its icon (task bar, title bar, window switcher);
+# the toolkit may set the property a moment after the title.
+has_icon() {
+  xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (48 x 48)'
+}
+wait_until 10 has_icon || fail "the window gives the desktop no 48x48 icon"
 
 # Read: "Avläsning klar" in a box, then the title of a configuration read from the unit.
 keys_to "$main" ctrl+r
