@@ -121,19 +121,27 @@ bool ComPort::SetReadWait(int msecs)
 }
 
 // True when new bytes arrived within msecs (at once when they are already
-// waiting in the system's queue).
+// waiting in the system's queue). The wait asks for one byte, then takes what
+// else has come: Windows returns from such a read as soon as any byte is
+// there, but Wine only once the request is filled or the time is up.
 bool ComPort::waitForReadyRead(int msecs)
 {
     if (m_handle == INVALID_HANDLE_VALUE || !SetReadWait(msecs))
         return false;
     char chunk[ReadChunk];
     DWORD got = 0;
-    if (!ReadFile(m_handle, chunk, ReadChunk, &got, nullptr)) {
+    if (!ReadFile(m_handle, chunk, 1, &got, nullptr)) {
         setErrorString(LastSystemError());
         return false;
     }
-    m_received.append(chunk, qsizetype(got));
-    return got > 0;
+    if (got == 0)
+        return false;
+    const DWORD more = DWORD(std::min(SystemQueueLength(), int(ReadChunk) - 1));
+    DWORD gotMore = 0;
+    if (more > 0 && !ReadFile(m_handle, chunk + 1, more, &gotMore, nullptr))
+        setErrorString(LastSystemError());
+    m_received.append(chunk, qsizetype(got + gotMore));
+    return true;
 }
 
 qint64 ComPort::readData(char *data, qint64 maxSize)

@@ -132,8 +132,8 @@ TEST_F(ComPort, AnAbsentPortIsACleanOpenFailure)
     EXPECT_LT(span.WallMs(), 2000);
 }
 
-// The whole memory block by block, one block written and read back, and the
-// simulator's own memory holding it.
+// The whole memory block by block, without waiting out each reply's time;
+// one block written and read back, and the simulator's own memory holding it.
 TEST_F(ComPort, PresenceThenReadAndWriteBlocks)
 {
     ASSERT_EQ(link.OpenLink(), KelmLink::Success) << link.LastOpenError().toStdString();
@@ -141,8 +141,12 @@ TEST_F(ComPort, PresenceThenReadAndWriteBlocks)
 
     const Image start = StartImage();
     Image image {};
+    const Span span;
     ASSERT_EQ(link.ReadImage(image), KelmLink::Success);
     EXPECT_EQ(Bytes(image, 0, 255), Bytes(start, 0, 255));
+    // Each of the 17 exchanges ends when its reply is there, not when its
+    // 250 ms are up.
+    EXPECT_LT(span.WallMs(), 2000);
 
     Image changed = image;
     for (int i = 32; i <= 47; ++i)
@@ -189,6 +193,19 @@ TEST_F(ComPort, ALateReplyIsNotTakenForTheNextCommand)
     Image image {};
     ASSERT_EQ(link.ReadBlock(image, 64, 95), KelmLink::Success);
     EXPECT_EQ(Bytes(image, 64, 95), Bytes(start, 64, 95));
+}
+
+// kelm-sim --fault drip:3: every reply comes a byte at a time, 3 ms apart,
+// well within its wait; each wait takes what has come and the frame is put
+// together from the pieces.
+TEST_F(ComPort, AReplyInPiecesIsPutTogether)
+{
+    ASSERT_EQ(link.OpenLink(), KelmLink::Success) << link.LastOpenError().toStdString();
+    ASSERT_EQ(link.CheckPresence(), KelmLink::Success);
+    const Image start = StartImage();
+    Image image {};
+    ASSERT_EQ(link.ReadBlock(image, 0, 47), KelmLink::Success);
+    EXPECT_EQ(Bytes(image, 0, 47), Bytes(start, 0, 47));
 }
 
 } // namespace

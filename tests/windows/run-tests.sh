@@ -145,6 +145,7 @@ declare -A COM_CASES=(
   [PresenceThenReadAndWriteBlocks]=""
   [ASilentUnitTimesOutWithoutSpinning]="--fault silent:16"
   [ALateReplyIsNotTakenForTheNextCommand]="--fault late:1@400"
+  [AReplyInPiecesIsPutTogether]="--fault drip:3"
 )
 comport=$winbuild/bin/test_comport.exe
 image=$source_dir/src/resources/Default.b
