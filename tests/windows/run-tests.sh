@@ -8,7 +8,9 @@
 #     simulator's pseudo-terminal: read, write, codes --set and diff --unit
 #     give the same bytes and exit statuses as the Linux build's kelm against
 #     a simulator of its own; and kelm.exe --lang sv writes the same UTF-8
-#     bytes as kelm on Linux.
+#     bytes as kelm on Linux;
+#  4. the link's own cases on COM5 (test_comport.exe), each against a
+#     kelm-sim started with the fault the case is about.
 # Each run has a fresh Wine prefix; WINEDEBUG=-all keeps Wine's own notes out.
 # Usage: run-tests.sh WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
