@@ -28,7 +28,7 @@ set_target_properties(kelm-programmer PROPERTIES WIN32_EXECUTABLE ON)
 # What the programs load from the kit: the DLLs beside them, and the plugins in
 # folders of their own. tests/windows/check-dlls.sh proves the list complete
 # and nothing in it unused.
-set(KELM_WINDOWS_DLLS Qt6Core Qt6Gui Qt6Widgets Qt6Sql Qt6SerialPort libstdc++-6 libgcc_s_seh-1 libwinpthread-1)
+set(KELM_WINDOWS_DLLS Qt6Core Qt6Gui Qt6Widgets Qt6Sql libstdc++-6 libgcc_s_seh-1 libwinpthread-1)
 set(KELM_WINDOWS_PLUGINS platforms/qwindows sqldrivers/qsqlite styles/qwindowsvistastyle)
 set(KELM_WINDOWS_FOLDER "${CMAKE_BINARY_DIR}/KELM Programmer")
 set(kit ${QT6_INSTALL_PREFIX})

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QSerialPort>
 #include <QStatusBar>
 
 #include <algorithm>

@@ -7,5 +7,5 @@ std::unique_ptr<LinkChannel> LinkChannel::ForPort(const QString &name)
 {
     if (std::shared_ptr<BytePipe> pipe = BytePipe::Find(name))
         return std::make_unique<PipeChannel>(std::move(pipe));
-    return std::make_unique<SerialChannel>(name);
+    return MakeSerialChannel(name);
 }

@@ -8,7 +8,9 @@
 #     simulator's pseudo-terminal: read, write, codes --set and diff --unit
 #     give the same bytes and exit statuses as the Linux build's kelm against
 #     a simulator of its own; and kelm.exe --lang sv writes the same UTF-8
-#     bytes as kelm on Linux.
+#     bytes as kelm on Linux;
+#  4. the link's own cases on COM5 (test_comport.exe), each against a
+#     kelm-sim started with the fault the case is about.
 # Each run has a fresh Wine prefix; WINEDEBUG=-all keeps Wine's own notes out.
 # Usage: run-tests.sh WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
@@ -71,17 +73,19 @@ declare -A FILTERS=(
   [test_values]="SummerTimeZonesTest.*"
 )
 for program in "$winbuild"/bin/test_*.exe; do
+  [ "$(basename "$program")" != test_comport.exe ] || continue # below, against kelm-sim
   run_test_program "$program" sv_SE LANG=sv_SE.UTF-8 LC_ALL=sv_SE.UTF-8 TZ=Europe/Stockholm
   run_test_program "$program" en_US LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 TZ=America/New_York
 done
 
 echo "== kelm.exe and kelm against the simulator"
 export LANG=sv_SE.UTF-8 LC_ALL=sv_SE.UTF-8 TZ=Europe/Stockholm
-start_sim() {
-  "$linuxbuild/bin/kelm-sim" >"$work/sim.out" 2>"$work/sim.err" &
+start_sim() { # kelm-sim options...
+  "$linuxbuild/bin/kelm-sim" "$@" >"$work/sim.out" 2>"$work/sim.err" &
   sim_pid=$!
   for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
   pts=$(head -n1 "$work/sim.out")
+  [ -n "$pts" ] || { echo "FAIL kelm-sim $*: no pseudo-terminal: $(cat "$work/sim.err")"; exit 1; }
 }
 stop_sim() { kill "$sim_pid" && wait "$sim_pid" 2>/dev/null || true; sim_pid=; }
 
@@ -119,23 +123,9 @@ stop_sim
 start_sim
 ln -sf "$pts" "$WINEPREFIX/dosdevices/com5"
 KELM_PORT=COM5 sequence "$work/windows" wine "$folder/kelm.exe"
-# Wine 8 waits for input on a COM port (WaitCommEvent, which Qt's serial port
-# uses) only while it can read the modem lines; a pseudo-terminal has none, so
-# its wait thread gives up and no byte ever reaches the program. A real COM
-# port has them. Wine's own trace tells this case apart from a fault of ours.
-(cd "$work" && KELM_PORT=COM5 WINEDEBUG=+comm wine "$folder/kelm.exe" codes >/dev/null 2>"$work/wine-comm.log") || true
 stop_sim
-device_steps="read-o read diff-before write diff-after codes-set codes read-after"
-file_steps="show-sv show-en dst help"
-if grep -q 'wait_for_event get_modem_status failed' "$work/wine-comm.log"; then
-  echo "SKIP kelm.exe through COM5 ($device_steps): this Wine cannot wait for input on a pseudo-terminal" \
-       "(\"wait_for_event get_modem_status failed\" in its trace); see tests/windows/EXCLUDED.md"
-  compared=$file_steps
-else
-  compared="$device_steps $file_steps"
-fi
 
-for name in $compared; do
+for name in read-o read diff-before write diff-after codes-set codes read-after show-sv show-en dst help; do
   if ! cmp -s "$work/linux/$name.status" "$work/windows/$name.status"; then
     fail "kelm $name: exit status $(cat "$work/windows/$name.status") on Windows, $(cat "$work/linux/$name.status") on Linux"
     sed 's/^/  windows: /' "$work/windows/$name.err" | head -n 5
@@ -147,17 +137,50 @@ for name in $compared; do
   fi
 done
 [ "$(cat "$work/linux/read-o.status")" = 0 ] || fail "kelm read -o failed on Linux: $(cat "$work/linux/read-o.err")"
-if [[ " $compared " == *" read-o "* ]]; then
-  if cmp -s "$work/linux/läst.Kelm" "$work/windows/läst.Kelm"; then pass "read -o: the same file"; else fail "read -o: the files differ"; fi
-  # After a write the unit holds the PC's clock stamp (and the CRC over it),
-  # which differs between the two runs; every other byte must be the same.
-  masked() { python3 -c 'import sys; b=bytearray(open(sys.argv[1],"rb").read()); b[224]=0; b[231:238]=bytes(7); sys.stdout.buffer.write(b)' "$1"; }
-  if [ -f "$work/windows/efter.Kelm" ] && cmp -s <(masked "$work/linux/efter.Kelm") <(masked "$work/windows/efter.Kelm"); then
-    pass "after write and codes --set: the unit holds the same bytes but for the clock stamp and its CRC"
-  else
-    fail "after write and codes --set: the units differ"
-  fi
+if cmp -s "$work/linux/läst.Kelm" "$work/windows/läst.Kelm"; then pass "read -o: the same file"; else fail "read -o: the files differ"; fi
+# After a write the unit holds the PC's clock stamp (and the CRC over it),
+# which differs between the two runs; every other byte must be the same.
+masked() { python3 -c 'import sys; b=bytearray(open(sys.argv[1],"rb").read()); b[224]=0; b[231:238]=bytes(7); sys.stdout.buffer.write(b)' "$1"; }
+if [ -f "$work/windows/efter.Kelm" ] && cmp -s <(masked "$work/linux/efter.Kelm") <(masked "$work/windows/efter.Kelm"); then
+  pass "after write and codes --set: the unit holds the same bytes but for the clock stamp and its CRC"
+else
+  fail "after write and codes --set: the units differ"
 fi
+
+echo "== The link on COM5 against kelm-sim"
+# Each case of test_comport.exe against a simulator of its own, started with
+# the fault the case is about. A case missing from this table fails.
+declare -A COM_CASES=(
+  [OpenSetsTheLineWhateverItWas]=""
+  [AnAbsentPortIsACleanOpenFailure]=""
+  [PresenceThenReadAndWriteBlocks]=""
+  [ASilentUnitTimesOutWithoutSpinning]="--fault silent:16"
+  [ALateReplyIsNotTakenForTheNextCommand]="--fault late:1@400"
+  [AReplyInPiecesIsPutTogether]="--fault drip:3"
+)
+comport=$winbuild/bin/test_comport.exe
+image=$source_dir/src/resources/Default.b
+cases=$(cd "$winbuild/bin" && wine "$comport" --gtest_list_tests | tr -d '\r' | sed -n 's/^  \([A-Za-z0-9_]*\).*/\1/p')
+[ -n "$cases" ] || fail "test_comport.exe lists no cases"
+for case in $cases; do
+  if [ -z "${COM_CASES[$case]+set}" ]; then fail "ComPort.$case: not in run-tests.sh's table of simulator faults"; continue; fi
+  rm -f "$work/com-memory.bin"
+  # shellcheck disable=SC2086 # the options are words
+  start_sim --image "$image" --memory-out "$work/com-memory.bin" ${COM_CASES[$case]}
+  ln -sf "$pts" "$WINEPREFIX/dosdevices/com5"
+  log=$work/comport-$case.log
+  if (cd "$winbuild/bin" && KELM_TEST_PORT=COM5 KELM_TEST_IMAGE="$(winepath -w "$image")" \
+        KELM_TEST_MEMORY="$(winepath -w "$work/com-memory.bin")" \
+        wine "$comport" --gtest_filter="ComPort.$case" >"$log" 2>&1) \
+     && grep -q '^\[  PASSED  \] 1 test' "$log"; then
+    pass "ComPort.$case (kelm-sim ${COM_CASES[$case]:-as shipped})"
+  else
+    fail "ComPort.$case (kelm-sim ${COM_CASES[$case]:-as shipped})"
+    grep -E 'Failure|Expected|Which is|actual|error' "$log" | head -n 20
+  fi
+  stop_sim
+done
+
 grep -q 'ä\|ö\|å' "$work/windows/help.out" "$work/windows/show-sv.out" \
   && pass "kelm.exe --lang sv: Swedish letters as UTF-8 bytes when redirected" \
   || fail "kelm.exe --lang sv: no Swedish letters in the redirected output"

@@ -130,24 +130,27 @@ head -c 8 "$picture" | od -An -tx1 | tr -d ' \n' | grep -qx 89504e470d0a1a0a || 
 echo "PASS window under Wine: drew its window ($(stat -c %s "$picture") bytes)"
 if [ -n "${SCREENSHOT:-}" ]; then cp "$picture" "$SCREENSHOT"; fi
 
-# kelm-sim on a pseudo-terminal that Wine maps to COM5; its memory file shows
-# that the write reached the unit.
+# kelm-sim on a pseudo-terminal that Wine maps to COM5; its memory file,
+# rewritten after every write, shows what reached the unit.
 timeout -k 5 600 "$sim" --memory-out "$work/unit.bin" >"$work/sim.out" 2>&1 &
 sim_pid=$!
 wait_until 10 test -s "$work/sim.out" || fail "kelm-sim printed no device"
 ln -sf "$(head -n 1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com5"
-# Wine 8 waits for a COM port's input only while it can read the modem lines,
-# which a pseudo-terminal lacks; its own trace tells that case apart from a
-# fault of ours (as in run-tests.sh and tests/windows/EXCLUDED.md).
-(cd "$work" && WINEDEBUG=+comm wine "$folder/kelm.exe" qev-version --port COM5 >/dev/null 2>"$work/wine-comm.log") || true
-if grep -q 'wait_for_event get_modem_status failed' "$work/wine-comm.log"; then
-  echo "SKIP window under Wine, kelm-sim on COM5: this Wine cannot wait for input on a pseudo-terminal" \
-       "(\"wait_for_event get_modem_status failed\" in its trace); see tests/windows/EXCLUDED.md"
-else
-  before=$(md5sum <"$work/unit.bin")
-  drive_editor "kelm-sim on COM5" --port COM5
-  [ "$(md5sum <"$work/unit.bin")" != "$before" ] || fail "the write did not reach kelm-sim's unit"
-  echo "PASS window under Wine, kelm-sim on COM5: the write reached the unit"
-fi
+drive_editor "kelm-sim on COM5" --port COM5
+# The window wrote the configuration it had read, with the PC's clock stamp
+# and its CRC: the unit's memory was rewritten and holds a valid image.
+[ -s "$work/unit.bin" ] || fail "the write did not reach kelm-sim's unit"
+python3 - "$work/unit.bin" <<'CHECK' || fail "kelm-sim's unit does not hold the image the window wrote"
+import sys
+b = open(sys.argv[1], "rb").read()[:256]
+assert len(b) == 256 and b[248] == 7, "product type"
+crc = 0xFF
+for byte in b[0:224] + b[240:256]:
+    crc ^= byte
+    for _ in range(8):
+        crc = ((crc << 1) ^ 0xA6) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
+assert crc ^ 0xFF == b[224], "CRC"
+CHECK
+echo "PASS window under Wine, kelm-sim on COM5: the write reached the unit"
 
 exit 0
