@@ -73,7 +73,7 @@ TEST(CommandTrace, EachCommandEndsWithItsResult)
     SimOptions options;
     options.memory = UnitMemory();
     options.faults = {{SimFault::CorruptAfterWrite, 100}};
-    SimServer sim(options);
+    SimServer sim(options, NewSimLine());
     ASSERT_TRUE(sim.Open());
     sim.Start();
     qputenv("KELM_TRACE", path.toLocal8Bit());

@@ -5,6 +5,7 @@
 #include "RadioCodes.h"
 #include "ScriptedPrompt.h"
 #include "SimServer.h"
+#include "TestLine.h"
 #include "TestSupport.h"
 #include "TextTable.h"
 #include "Unit1.h"
@@ -39,7 +40,7 @@ public:
 
 // The main window started as the program starts it, over a temporary home with
 // the shipped Values.i and Default.b, its device link pointed at a simulated
-// unit on a pseudo-terminal, and a scripted person at the screen.
+// unit on this system's line (TestLine.h), and a scripted person at the screen.
 class DeviceWindowFixture : public ::testing::Test
 {
 protected:
@@ -109,7 +110,7 @@ protected:
         options.memory = memory;
         options.faults = faults;
         options.unit = unitAnswers;
-        sim = std::make_unique<SimServer>(options);
+        sim = std::make_unique<SimServer>(options, NewSimLine());
         QString error;
         ASSERT_TRUE(sim->Open(&error)) << qPrintable(error);
         sim->Start();

@@ -58,8 +58,22 @@ run_test_program() { # program setting-name environment...
   fi
 }
 # Tests left out under Wine, by program, with the reasons in EXCLUDED.md.
+# test_cli: the tests that need a unit, which kelm-sim serves only on a
+# pseudo-terminal; kelm.exe against a unit is compared with Linux below.
+cli_unit_tests=(
+  "CompareHistory.DiffWithTheUnit*" "CompareHistory.DiffWithAUnit*" "CompareHistory.EveryDeviceCommandAddsItsRecord"
+  "CompareHistory.AWriteIsLogged*" "CompareHistory.AFailedCommandIsLogged*" "CompareHistory.AGarbageLog*"
+  "CompareHistory.ALogThatIsADirectory*"
+  "CliTest.DataGoesToStandardOutput*" "CliTest.VerboseWrites*" "CliTest.TheSimulatorWithoutAnImage*"
+  "CliTest.Read*" "CliTest.Write*" "CliTest.Codes*" "CliTest.EachWriteKeeps*" "CliTest.QevVersion*"
+  "CliTest.SimCommand*" "CliTest.SimTakesTheOptions*" "CliTest.EachFailure*" "CliTest.ABackupThatCannotBeSaved*"
+  "CliTest.EveryDeviceCommandNamesAMissingQevAlike" "CliTest.APortWithoutPermission*" "CliTest.APortHeld*"
+  "CliTest.AByteThatDiffers*" "CliTest.QuietKeeps*" "CliTest.TheUnitsClockIsShown*"
+  "CliTest.AStoppedOrImpossibleUnitClock*" "LateReply.*" "RestoreCli.*"
+)
 declare -A FILTERS=(
   [test_values]="SummerTimeZonesTest.*"
+  [test_cli]=$(IFS=:; echo "${cli_unit_tests[*]}")
 )
 for program in "$winbuild"/bin/test_*.exe; do
   run_test_program "$program" sv_SE LANG=sv_SE.UTF-8 LC_ALL=sv_SE.UTF-8 TZ=Europe/Stockholm
