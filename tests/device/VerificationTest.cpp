@@ -1,5 +1,6 @@
 #include "DeviceTestSupport.h"
 
+#include "TestLine.h"
 #include "TestSupport.h"
 
 namespace {
