@@ -191,7 +191,10 @@ KelmRun FinishedRun(QProcess &process)
 {
     KelmRun run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    // On Windows the editor and the simulator write their lines through the C
+    // library's text mode, which ends them with CR LF; kelm's own bytes are
+    // compared with the Linux build's by tests/windows/run-tests.sh.
+    run.out = QString::fromUtf8(process.readAllStandardOutput()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    run.err = QString::fromUtf8(process.readAllStandardError()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return run;
 }

@@ -1,19 +1,22 @@
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <ctime>
 
 namespace TestSupport {
 
+// The build's folders with their drive on Windows too (Z:/work/... under
+// Wine), so the paths stay good for a program started in another folder.
 QString SourcePath(const QString &relative)
 {
-    return QStringLiteral(KELM_SOURCE_DIR "/") + relative;
+    return QDir(QStringLiteral(KELM_SOURCE_DIR)).absolutePath() + QLatin1Char('/') + relative;
 }
 
 QString BinPath(const QString &name)
 {
-    return QStringLiteral(KELM_BIN_DIR "/") + name;
+    return QDir(QStringLiteral(KELM_BIN_DIR)).absolutePath() + QLatin1Char('/') + name;
 }
 
 QByteArray ReadAll(const QString &path)

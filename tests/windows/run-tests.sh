@@ -69,7 +69,7 @@ cli_unit_tests=(
   "CliTest.SimCommand*" "CliTest.SimTakesTheOptions*" "CliTest.EachFailure*" "CliTest.ABackupThatCannotBeSaved*"
   "CliTest.EveryDeviceCommandNamesAMissingQevAlike" "CliTest.APortWithoutPermission*" "CliTest.APortHeld*"
   "CliTest.AByteThatDiffers*" "CliTest.QuietKeeps*" "CliTest.TheUnitsClockIsShown*"
-  "CliTest.AStoppedOrImpossibleUnitClock*" "LateReply.*" "RestoreCli.*"
+  "CliTest.AStoppedOrImpossibleUnitClock*" "*LateReply.*" "RestoreCli.*"
 )
 declare -A FILTERS=(
   [test_values]="SummerTimeZonesTest.*"
