@@ -5,7 +5,15 @@
 #include "Unprivileged.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcessEnvironment>
+
+QJsonObject NewestRecord(const QString &historyJson)
+{
+    const QJsonArray records = QJsonDocument::fromJson(historyJson.toUtf8()).array();
+    return records.isEmpty() ? QJsonObject() : records[0].toObject();
+}
 
 SimProcess::~SimProcess()
 {
@@ -56,18 +64,27 @@ bool CliTest::KelmAsUser(const QStringList &arguments, KelmRun &run)
     return true;
 }
 
+QProcessEnvironment CliTest::Environment(const QString &language) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    // Windows keeps the data in the machine's folders: the same place, there.
+    environment.insert(QStringLiteral("ProgramData"), QDir::toNativeSeparators(home.filePath(QStringLiteral("data"))));
+    environment.insert(QStringLiteral("PUBLIC"), QDir::toNativeSeparators(home.filePath(QStringLiteral("public"))));
+    environment.insert(QStringLiteral("LC_ALL"), language.isEmpty() ? QStringLiteral("sv_SE.UTF-8") : language);
+    environment.remove(QStringLiteral("KELM_PORT"));
+    return environment;
+}
+
 KelmRun CliTest::Run(const QString &program, const QStringList &arguments, const QString &workingDirectory,
                      const QString &language, bool asOtherUser)
 {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = Environment(language);
     if (asOtherUser)
         environment = Unprivileged::Environment(environment);
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("LC_ALL"), language.isEmpty() ? QStringLiteral("sv_SE.UTF-8") : language);
-    environment.remove(QStringLiteral("KELM_PORT"));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
@@ -174,7 +191,10 @@ KelmRun FinishedRun(QProcess &process)
 {
     KelmRun run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    // On Windows the editor and the simulator write their lines through the C
+    // library's text mode, which ends them with CR LF; kelm's own bytes are
+    // compared with the Linux build's by tests/windows/run-tests.sh.
+    run.out = QString::fromUtf8(process.readAllStandardOutput()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    run.err = QString::fromUtf8(process.readAllStandardError()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return run;
 }

@@ -3,7 +3,9 @@
 #include "ConfigImage.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -19,6 +21,9 @@ struct KelmRun
     QString out;
     QString err;
 };
+
+// The newest record of `kelm history --json` output; empty when there is none.
+QJsonObject NewestRecord(const QString &historyJson);
 
 // What a finished process left: its status (-1 after a crash) and its output.
 KelmRun FinishedRun(QProcess &process);
@@ -52,6 +57,9 @@ protected:
     // "nobody" when it runs as root (the home is then given to him). False
     // when the suite runs as root and there is no such user.
     bool KelmAsUser(const QStringList &arguments, KelmRun &run);
+    // That home's environment for a program of the suite, in the language
+    // (sv_SE.UTF-8 when none), without KELM_PORT.
+    QProcessEnvironment Environment(const QString &language = QString()) const;
     // Runs a program in that environment.
     KelmRun Run(const QString &program, const QStringList &arguments, const QString &workingDirectory,
                 const QString &language = QString(), bool asOtherUser = false);

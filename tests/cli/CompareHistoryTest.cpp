@@ -2,6 +2,7 @@
 #include "KelmData.h"
 #include "TestSupport.h"
 #include "TextTable.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +15,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
-
-#include <unistd.h>
 
 namespace {
 
@@ -324,10 +323,7 @@ TEST_F(CompareHistory, AFailedCommandIsLoggedWithItsTextNumberAndTheHistoryFilte
 TEST_F(CompareHistory, TenProcessesLoggingAtOnceLoseNoRecord)
 {
     constexpr int Count = 10;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.remove(QStringLiteral("KELM_PORT"));
+    const QProcessEnvironment environment = Environment();
     // The data folder exists before they start, as after any earlier run.
     ASSERT_EQ(Kelm({QStringLiteral("history")}).status, 0);
     std::vector<std::unique_ptr<QProcess>> processes;
@@ -346,10 +342,7 @@ TEST_F(CompareHistory, TenProcessesLoggingAtOnceLoseNoRecord)
 TEST_F(CompareHistory, TwoProcessesMeetingALockedLogKeepTheirRecordsForTheNextCommand)
 {
     ASSERT_EQ(Kelm({QStringLiteral("read"), QStringLiteral("--port"), home.filePath(QStringLiteral("none"))}).status, 5);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.remove(QStringLiteral("KELM_PORT"));
+    const QProcessEnvironment environment = Environment();
     const QString pending = QDir::toNativeSeparators(LogPath() + QStringLiteral(".pending"));
     {
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
@@ -421,7 +414,7 @@ TEST_F(CompareHistory, AReadOnlyLogDoesNotStopTheCommand)
 
     QString program = TestSupport::BinPath(QStringLiteral("kelm"));
     QStringList arguments = {QStringLiteral("read"), QStringLiteral("--port"), home.filePath(QStringLiteral("none"))};
-    if (geteuid() == 0) {
+    if (Unprivileged::NeedsOtherUser()) {
         if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
             GTEST_SKIP() << "setpriv is needed to run kelm as an unprivileged user";
         // The folders become the user's own; the log stays root's and read-only.

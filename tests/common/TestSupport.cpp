@@ -1,19 +1,32 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <ctime>
 
 namespace TestSupport {
 
+namespace {
+
+// A folder of the build with its drive on Windows too (Z:/work/... under
+// Wine), so a path under it stays good for a program started in another folder.
+QString Folder(const char *path)
+{
+    const QString canonical = QFileInfo(QString::fromUtf8(path)).canonicalFilePath();
+    return canonical.isEmpty() ? QString::fromUtf8(path) : canonical;
+}
+
+} // namespace
+
 QString SourcePath(const QString &relative)
 {
-    return QStringLiteral(KELM_SOURCE_DIR "/") + relative;
+    return Folder(KELM_SOURCE_DIR) + QLatin1Char('/') + relative;
 }
 
 QString BinPath(const QString &name)
 {
-    return QStringLiteral(KELM_BIN_DIR "/") + name;
+    return Folder(KELM_BIN_DIR) + QLatin1Char('/') + name;
 }
 
 QByteArray ReadAll(const QString &path)

@@ -1,5 +1,6 @@
 #include "DeviceTestSupport.h"
 
+#include "TestLine.h"
 #include "TestSupport.h"
 #include "TextTable.h"
 
@@ -124,7 +125,7 @@ QByteArray FromImage(const ImageBuffer &image)
 void DeviceFixture::StartUnit(SimOptions options)
 {
     ASSERT_TRUE(dataDir.isValid());
-    sim = std::make_unique<SimServer>(std::move(options));
+    sim = std::make_unique<SimServer>(std::move(options), NewSimLine());
     QString error;
     ASSERT_TRUE(sim->Open(&error)) << qPrintable(error);
     sim->Start();

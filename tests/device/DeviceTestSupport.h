@@ -77,7 +77,7 @@ void SealCrc(QByteArray &memory);
 ImageBuffer ToImage(const QByteArray &memory);
 QByteArray FromImage(const ImageBuffer &image);
 
-// A simulated unit on a pseudo-terminal, a link pointed at it and the
+// A simulated unit on this system's line (TestLine.h), a link pointed at it and the
 // commands with a recording reporter and a temporary data directory.
 class DeviceFixture : public ::testing::Test
 {

@@ -1,5 +1,6 @@
 #include "DeviceTestSupport.h"
 
+#include "TestLine.h"
 #include "TestSupport.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST(CommandTrace, EachCommandEndsWithItsResult)
     SimOptions options;
     options.memory = UnitMemory();
     options.faults = {{SimFault::CorruptAfterWrite, 100}};
-    SimServer sim(options);
+    SimServer sim(options, NewSimLine());
     ASSERT_TRUE(sim.Open());
     sim.Start();
     qputenv("KELM_TRACE", path.toLocal8Bit());

@@ -5,6 +5,7 @@
 #include "RadioCodes.h"
 #include "ScriptedPrompt.h"
 #include "SimServer.h"
+#include "TestLine.h"
 #include "TestSupport.h"
 #include "TextTable.h"
 #include "Unit1.h"
@@ -39,7 +40,7 @@ public:
 
 // The main window started as the program starts it, over a temporary home with
 // the shipped Values.i and Default.b, its device link pointed at a simulated
-// unit on a pseudo-terminal, and a scripted person at the screen.
+// unit on this system's line (TestLine.h), and a scripted person at the screen.
 class DeviceWindowFixture : public ::testing::Test
 {
 protected:
@@ -53,6 +54,9 @@ protected:
         qputenv("XDG_DATA_HOME", Path("data").toUtf8());
         qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
         qunsetenv("XDG_DOCUMENTS_DIR");
+        // Windows keeps the data in the machine's folders: in the home too, there.
+        qputenv("ProgramData", Path("data").toUtf8());
+        qputenv("PUBLIC", Path("public").toUtf8());
         ASSERT_TRUE(QDir().mkpath(Path("program")));
         for (const char *name : {"Values.i", "Default.b"})
             ASSERT_TRUE(QFile::copy(TestSupport::BinPath(QLatin1String(name)), Path("program/") + QLatin1String(name)));
@@ -109,7 +113,7 @@ protected:
         options.memory = memory;
         options.faults = faults;
         options.unit = unitAnswers;
-        sim = std::make_unique<SimServer>(options);
+        sim = std::make_unique<SimServer>(options, NewSimLine());
         QString error;
         ASSERT_TRUE(sim->Open(&error)) << qPrintable(error);
         sim->Start();

@@ -1,5 +1,6 @@
 #include "About.h"
 #include "DialogTestSupport.h"
+#include "TestLine.h"
 #include "SimServer.h"
 #include "TextTable.h"
 #include "Version.h"
@@ -136,7 +137,7 @@ TEST_F(AboutBox, QevVersionIsAskedEachTimeTheBoxOpens)
 {
     SimOptions options;
     options.qevVersion = "QEV 2.04 AB";
-    auto sim = std::make_unique<SimServer>(options, SimulatorLine());
+    auto sim = std::make_unique<SimServer>(options, NewSimLine());
     ASSERT_TRUE(sim->Open());
     sim->Start();
     about.Link().SetPortName(sim->DevicePath());
@@ -164,7 +165,7 @@ TEST_F(AboutBox, QevWithoutUnitStillGivesItsVersion)
 {
     SimOptions options;
     options.unit = false;
-    SimServer sim(options, SimulatorLine());
+    SimServer sim(options, NewSimLine());
     ASSERT_TRUE(sim.Open());
     sim.Start();
     about.Link().SetPortName(sim.DevicePath());

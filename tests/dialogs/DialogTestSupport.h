@@ -25,9 +25,3 @@ QStringList TabOrder(QWidget *first, int count);
 // Runs `act` once the dialog's modal loop is running; a dialog that is still
 // open a few seconds later is closed so a failing test cannot hang the run.
 void WhenShown(QDialog &dialog, std::function<void()> act);
-
-class SimLine;
-
-// The line a simulated QEV serves for a dialog: a pseudo-terminal the real
-// serial port opens where the system has them, else an in-process pipe.
-std::unique_ptr<SimLine> SimulatorLine();

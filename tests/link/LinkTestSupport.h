@@ -2,8 +2,8 @@
 
 #include "KelmLink.h"
 #include "LinkClock.h"
-#include "PtyPair.h"
 #include "SimServer.h"
+#include "TestLine.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <memory>
-#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -24,12 +23,12 @@ struct Arrival {
 };
 
 // A clock that never sleeps: a wait jumps to the next scripted arrival (or to
-// the end of the span), writes that arrival into the pty's master side and
-// waits, in real time, only until the port has taken the bytes in.
+// the end of the span), sends that arrival from the line's far end and waits,
+// in real time, only until the link's device has taken the bytes in.
 class ScriptedClock : public LinkClock {
 public:
-    ScriptedClock(int masterFd, std::vector<Arrival> script)
-        : m_master(masterFd), m_script(std::move(script))
+    ScriptedClock(SimLine *farEnd, std::vector<Arrival> script)
+        : m_farEnd(farEnd), m_script(std::move(script))
     {
     }
     TimePoint Now() override { return m_start + m_now; }
@@ -37,7 +36,7 @@ public:
     int ElapsedMs() const { return int(m_now.count()); }
 
 private:
-    int m_master;
+    SimLine *m_farEnd;
     std::vector<Arrival> m_script;
     size_t m_next = 0;
     TimePoint m_start {};
@@ -49,20 +48,23 @@ private:
 // took to deliver it; input already there when the wait begins costs nothing;
 // a wait that sees nothing for a generous real while lasts its whole span.
 // Load can then not run out a wait.
-// A link on a bare pseudo-terminal whose far end a scripted clock writes.
+// A link on a bare line (TestLine.h) whose far end a scripted clock writes;
+// each Open starts on a new line.
 class ScriptedLineTest : public ::testing::Test {
 protected:
     void Open(std::vector<Arrival> script)
     {
-        pty.Close();
-        ASSERT_TRUE(pty.Open());
-        clock = std::make_shared<ScriptedClock>(pty.MasterFd(), std::move(script));
+        link.reset();
+        line = NewSimLine();
+        QString error;
+        ASSERT_TRUE(line->Open(&error)) << error.toStdString();
+        clock = std::make_shared<ScriptedClock>(line.get(), std::move(script));
         link = std::make_unique<KelmLink>(clock);
-        link->SetPortName(pty.SlavePath());
+        link->SetPortName(line->Name());
         ASSERT_EQ(link->OpenLink(), 0) << link->LastOpenError().toStdString();
     }
 
-    PtyPair pty;
+    std::unique_ptr<SimLine> line;
     std::shared_ptr<ScriptedClock> clock;
     std::unique_ptr<KelmLink> link;
 };
@@ -81,32 +83,23 @@ private:
     std::chrono::milliseconds m_now { 0 };
 };
 
-// A far end that answers each frame it receives with the next scripted reply
-// (an empty reply is silence), on its own thread.
+// A far end that answers each frame it receives on the open line with the
+// next scripted reply (an empty reply is silence), on its own thread. Its end
+// stops the line for good: the next device needs a new line.
 class ScriptedDevice {
 public:
-    ScriptedDevice(PtyPair &pty, QList<QByteArray> replies);
+    ScriptedDevice(SimLine &line, QList<QByteArray> replies);
     ~ScriptedDevice();
 
 private:
     void Run();
-    PtyPair &m_pty;
+    SimLine &m_line;
     QList<QByteArray> m_replies;
-    int m_stop[2] = { -1, -1 };
     std::thread m_thread;
 };
 
-// The line an in-process simulator serves.
-enum class SimLineKind { PseudoTerminal, Pipe };
-inline void PrintTo(SimLineKind kind, std::ostream *out)
-{
-    *out << (kind == SimLineKind::Pipe ? "Pipe" : "PseudoTerminal");
-}
-// A pipe line under a name no other line of the process has.
-std::unique_ptr<SimLine> NewTestPipeLine();
-
 // An in-process simulator with the chosen fault specs.
 std::unique_ptr<SimServer> StartSimulator(const QStringList &faults = {}, SimOptions options = SimOptions(),
-                                          SimLineKind line = SimLineKind::PseudoTerminal);
+                                          SimLineKind line = DefaultSimLineKind());
 
 QByteArray Bytes(std::initializer_list<int> values);

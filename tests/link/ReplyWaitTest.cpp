@@ -4,7 +4,7 @@
 
 namespace {
 
-// A link on a bare pseudo-terminal whose far end is written by a scripted clock.
+// A link on a bare line whose far end is written by a scripted clock.
 class ReplyWait : public ScriptedLineTest {};
 
 struct WaitCase {
@@ -39,7 +39,6 @@ TEST_F(ReplyWait, EndsByTargetSilenceOrTimeout)
     };
     for (const WaitCase &c : cases) {
         SCOPED_TRACE(c.name);
-        pty.Close();
         Open(c.script);
         char reply[KelmLink::ReplyAreaSize] = {};
         EXPECT_EQ(link->ReceiveReply(reply, c.timeoutMs, c.expected), c.result);
@@ -60,7 +59,7 @@ TEST_F(ReplyWait, BytesBeyondFiftyStayQueuedUntilTheNextCommand)
 
 TEST(ReplyWaitClosed, ClosedLinkWaitsOutTheTimeout)
 {
-    auto clock = std::make_shared<ScriptedClock>(-1, std::vector<Arrival>());
+    auto clock = std::make_shared<ScriptedClock>(nullptr, std::vector<Arrival>());
     KelmLink link(clock);
     char reply[KelmLink::ReplyAreaSize];
     EXPECT_EQ(link.ReceiveReply(reply, 350, 1), 0);

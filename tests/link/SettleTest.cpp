@@ -8,7 +8,7 @@
 namespace {
 
 // What happens between a try that did not get its awaited reply and the next
-// command, on a bare pseudo-terminal whose far end a scripted clock writes.
+// command, on a bare line whose far end a scripted clock writes.
 class Settle : public ScriptedLineTest {};
 
 QByteArray BlockReply(char digit)

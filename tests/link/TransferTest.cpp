@@ -233,7 +233,7 @@ TEST_P(Transfer, JitteryRepliesNeverGiveAWrongImage)
 // busy the machine is, so only the wait's own rule decides whether it is taken.
 TEST_P(Transfer, DrippedReplyIsWaitedForPastTheTimeout)
 {
-    sim = StartSimulator({ QStringLiteral("drip:200") }, WithMemory(Pattern()));
+    sim = StartSimulator({ QStringLiteral("drip:200") }, WithMemory(Pattern()), GetParam());
     KelmLink dripped(std::make_shared<DripClock>(std::chrono::milliseconds(200)));
     dripped.SetPortName(sim->DevicePath());
     ASSERT_EQ(dripped.OpenLink(), 0) << dripped.LastOpenError().toStdString();
@@ -282,18 +282,23 @@ TEST_P(Transfer, BadFramesAndUnknownCommandsGetNak)
     EXPECT_EQ(sim->Memory(), Slice(Pattern(), 0, 255));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, Transfer, ::testing::Values(SimLineKind::PseudoTerminal, SimLineKind::Pipe),
-                         [](const auto &info) { return info.param == SimLineKind::Pipe ? "Pipe" : "PseudoTerminal"; });
+INSTANTIATE_TEST_SUITE_P(Lines, Transfer, ::testing::ValuesIn(SimLineKinds()),
+                         [](const auto &info) { return LineKindName(info.param); });
 
 // Answers no simulator gives: stray bytes and frames of the wrong length.
 class OddAnswers : public ::testing::Test {
 protected:
-    void SetUp() override
+    // Opens the link on a new line.
+    void OpenLine()
     {
-        ASSERT_TRUE(pty.Open());
-        link.SetPortName(pty.SlavePath());
+        link.CloseLink();
+        line = NewSimLine();
+        QString error;
+        ASSERT_TRUE(line->Open(&error)) << error.toStdString();
+        link.SetPortName(line->Name());
+        ASSERT_EQ(link.OpenLink(), 0) << link.LastOpenError().toStdString();
     }
-    PtyPair pty;
+    std::unique_ptr<SimLine> line;
     KelmLink link;
 };
 
@@ -314,13 +319,10 @@ TEST_F(OddAnswers, OnlyAnAckWritesABlock)
     };
     for (const OddCase &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(link.OpenLink(), 0);
+        OpenLine();
         Image image {};
-        {
-            ScriptedDevice device(pty, c.replies);
-            EXPECT_EQ(link.WriteBlock(image, 0, 3), c.result);
-        }
-        link.CloseLink();
+        ScriptedDevice device(*line, c.replies);
+        EXPECT_EQ(link.WriteBlock(image, 0, 3), c.result);
     }
 }
 
@@ -333,34 +335,27 @@ TEST_F(OddAnswers, OnlyAFrameOfTheRightLengthReadsABlock)
     };
     for (const OddCase &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(link.OpenLink(), 0);
+        OpenLine();
         Image image;
         image.fill(0xAA);
-        {
-            ScriptedDevice device(pty, c.replies);
-            EXPECT_EQ(link.ReadBlock(image, 240, 240), c.result);
-        }
+        ScriptedDevice device(*line, c.replies);
+        EXPECT_EQ(link.ReadBlock(image, 240, 240), c.result);
         EXPECT_EQ(image[240], c.result == 0 ? 0x3C : 0xAA);
-        link.CloseLink();
     }
 }
 
 TEST_F(OddAnswers, PresenceAndVersionNeedTheirExactAnswer)
 {
-    ASSERT_EQ(link.OpenLink(), 0);
-    {
-        ScriptedDevice device(pty, { QByteArray(1, char(KelmLink::NAK)), KelmLink::BuildFrame("QEV 1.0 abc") });
-        EXPECT_EQ(link.CheckPresence(), KelmLink::NoAnswer);
-        QByteArray version;
-        EXPECT_EQ(link.QueryVersion(version), 0);
-        EXPECT_EQ(version, "QEV 1.0 abc");
-    }
-    {
-        ScriptedDevice device(pty, { KelmLink::BuildFrame("QEV 1.0 ab") });
-        QByteArray version = "stale";
-        EXPECT_EQ(link.QueryVersion(version), KelmLink::NoAnswer);
-        EXPECT_TRUE(version.isEmpty());
-    }
+    OpenLine();
+    ScriptedDevice device(*line, { QByteArray(1, char(KelmLink::NAK)), KelmLink::BuildFrame("QEV 1.0 abc"),
+                                   KelmLink::BuildFrame("QEV 1.0 ab") });
+    EXPECT_EQ(link.CheckPresence(), KelmLink::NoAnswer);
+    QByteArray version;
+    EXPECT_EQ(link.QueryVersion(version), 0);
+    EXPECT_EQ(version, "QEV 1.0 abc");
+    version = "stale";
+    EXPECT_EQ(link.QueryVersion(version), KelmLink::NoAnswer);
+    EXPECT_TRUE(version.isEmpty());
 }
 
 } // namespace

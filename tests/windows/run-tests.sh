@@ -58,7 +58,10 @@ wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ /d "$(winepath -w "$
 run_test_program() { # program setting-name environment...
   local program=$1 setting=$2
   shift 2
-  local filter=${FILTERS[$(basename "$program" .exe)]:-}
+  local name filter
+  name=$(basename "$program" .exe)
+  filter=${FILTERS[$name]:-}
+  if [ "$setting" = en_US ] && [ -n "${FILTERS_en_US[$name]:-}" ]; then filter=${filter:+$filter:}${FILTERS_en_US[$name]}; fi
   local log=$work/$(basename "$program" .exe)-$setting.log
   if (cd "$winbuild/bin" && env "$@" QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$(winepath -w "$kit/plugins")" \
         wine "$program" ${filter:+--gtest_filter=-$filter} >"$log" 2>&1); then
@@ -69,8 +72,28 @@ run_test_program() { # program setting-name environment...
   fi
 }
 # Tests left out under Wine, by program, with the reasons in EXCLUDED.md.
+# test_cli: the tests that need a unit, which kelm-sim serves only on a
+# pseudo-terminal; kelm.exe against a unit is compared with Linux below.
+cli_unit_tests=(
+  "CompareHistory.DiffWithTheUnit*" "CompareHistory.DiffWithAUnit*" "CompareHistory.EveryDeviceCommandAddsItsRecord"
+  "CompareHistory.AWriteIsLogged*" "CompareHistory.AFailedCommandIsLogged*" "CompareHistory.AGarbageLog*"
+  "CompareHistory.ALogThatIsADirectory*"
+  "CliTest.DataGoesToStandardOutput*" "CliTest.VerboseWrites*" "CliTest.TheSimulatorWithoutAnImage*"
+  "CliTest.Read*" "CliTest.Write*" "CliTest.Codes*" "CliTest.EachWriteKeeps*" "CliTest.QevVersion*"
+  "CliTest.SimCommand*" "CliTest.SimTakesTheOptions*" "CliTest.EachFailure*" "CliTest.ABackupThatCannotBeSaved*"
+  "CliTest.EveryDeviceCommandNamesAMissingQevAlike" "CliTest.APortWithoutPermission*" "CliTest.APortHeld*"
+  "CliTest.AByteThatDiffers*" "CliTest.QuietKeeps*" "CliTest.TheUnitsClockIsShown*"
+  "CliTest.AStoppedOrImpossibleUnitClock*" "*LateReply.*" "RestoreCli.*"
+)
 declare -A FILTERS=(
   [test_values]="SummerTimeZonesTest.*"
+  [test_cli]="$(IFS=:; echo "${cli_unit_tests[*]}"):CompareHistory.AReadOnlyLogDoesNotStopTheCommand"
+)
+# Left out in the American setting only: they expect the PC's own locale
+# Swedish (decimal comma, dates), which LC_ALL sets for kelm on Linux; under
+# Wine the PC's locale is the session's, here American.
+declare -A FILTERS_en_US=(
+  [test_cli]="CliTest.ShowListsTheShippedDefaultAsTheWindowShowsIt:CliTest.ShowJsonHasStableKeysAndTheSameValues:CliTest.ShowDecodesTheDaylightSavingBlockAsDates:CliTest.ShowSpeaksEnglishWithLangEn:CliTest.DiffListsOnlyTheFieldsThatDiffer:CliTest.DstListsRegionsAndARegionsSixteenYears:CliTest.DstDescribesTheRuleInEveryTimeZoneOfThePc"
 )
 for program in "$winbuild"/bin/test_*.exe; do
   [ "$(basename "$program")" != test_comport.exe ] || continue # below, against kelm-sim

@@ -1,7 +1,0 @@
-#include "DialogTestSupport.h"
-#include "SimLine.h"
-
-std::unique_ptr<SimLine> SimulatorLine()
-{
-    return PseudoTerminalLine();
-}
