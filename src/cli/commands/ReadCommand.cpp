@@ -1,0 +1,69 @@
+#include "CommandArguments.h"
+#include "CommandContext.h"
+#include "ConfigFile.h"
+#include "ConsoleReporter.h"
+#include "DeviceCommands.h"
+#include "ExitStatus.h"
+#include "Interruption.h"
+#include "KelmData.h"
+#include "KelmLink.h"
+#include "TextTable.h"
+
+#include <QCommandLineParser>
+
+namespace {
+using namespace ExitStatus;
+
+const QString OutputOption = QStringLiteral("output");
+
+int Run(CommandContext &context, const QCommandLineParser &parser)
+{
+    ConsoleOutput &output = context.Output();
+    const bool json = parser.isSet(QStringLiteral("json"));
+    const QString fileName = parser.value(OutputOption);
+    // Refused before the unit is read: nothing is done for a save that cannot be.
+    if (ConfigFile::IsSpecial(fileName)) {
+        output.Message(TextTable::Format(11662, {fileName, TextTable::Text(11620)}));
+        return FileError;
+    }
+    KelmLink link;
+    context.PrepareLink(link, parser);
+    ConsoleReporter reporter(output, context.Lists(), link);
+    DeviceCommands commands(link, reporter, context.DataDirectory());
+    context.UseServiceLog(commands, fileName);
+    const InterruptionCatcher interruption;
+    commands.SetInterruption(interruption.Flag());
+    KelmData data;
+    const int result = commands.ReadFromDevice(data);
+    context.ReportServiceLog(commands);
+    // The image is taken even when a value or the CRC is wrong.
+    const bool taken = result == 0 || result == 11434 || result == 11418;
+    if (!taken)
+        return CommandContext::DeviceStatus(result, link);
+    if (!fileName.isEmpty()) {
+        QString reason;
+        if (!ConfigFile::Save(data.EditedImage, fileName, &reason)) {
+            output.Message(TextTable::Format(11662, {fileName, reason}));
+            return FileError;
+        }
+        output.Status(TextTable::Text(11415) + QStringLiteral(": ") + fileName);
+    }
+    if (fileName.isEmpty() || json)
+        context.PrintListing(data.EditedImage, OriginReadFromUnit, json, link.PortName(), false);
+    return CommandContext::DeviceStatus(result, link);
+}
+}
+
+extern const CliCommand ReadCommand = {
+    .name = "read",
+    .summary = "Read From Device: the unit's configuration, shown or saved (-o).",
+    .arguments = {},
+    .options = {{{QStringLiteral("json")}, CommandArguments::ListingJson},
+                {{QStringLiteral("o"), OutputOption},
+                 "Save the image to FILE as the window saves (256 bytes, or 2048 over an existing 2048-byte file).",
+                 "FILE"}},
+    .device = true,
+    .statuses = {Ok, Usage, FileError, InvalidConfiguration, OutputFailed, NoQev, PortDenied, NoUnit,
+                 WrongProductType, Interrupted},
+    .run = Run,
+};

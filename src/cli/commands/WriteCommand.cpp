@@ -1,0 +1,84 @@
+#include "WriteToUnit.h"
+
+#include "CommandArguments.h"
+#include "CommandContext.h"
+#include "CommonOptions.h"
+#include "ConfigListing.h"
+#include "ConsoleReporter.h"
+#include "DeviceCommands.h"
+#include "ExitStatus.h"
+#include "Interruption.h"
+#include "KelmData.h"
+#include "KelmLink.h"
+#include "TextTable.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+using namespace ExitStatus;
+
+int WriteToUnit(CommandContext &context, const QCommandLineParser &parser, bool restore)
+{
+    ConsoleOutput &output = context.Output();
+    const QString fileName = parser.positionalArguments().at(0);
+    KelmData data;
+    if (const int status = context.LoadFile(fileName, data.EditedImage))
+        return status;
+    // A backup is the unit's image as it was read: a wrong CRC means it is not.
+    if (restore && !KelmData::CheckImageCrc(data.EditedImage)) {
+        output.Message(fileName + QStringLiteral(": ") + TextTable::Text(11679));
+        return InvalidConfiguration;
+    }
+    // A value the window refuses is named as the window names it on opening the file.
+    const ConfigListing listing = ConfigListingText::List(data.EditedImage, context.Lists(), QLocale(), OriginOpened);
+    const QStringList problems = ConfigListingText::FieldProblems(listing);
+    for (const QString &problem : problems)
+        output.Message(problem);
+    if (!problems.isEmpty())
+        return InvalidConfiguration;
+    // Packed as the window packs it: every field's check, a new clock stamp
+    // and summer-time tables.
+    QString fieldName;
+    QString content;
+    if (ConfigCheck::PackForUnit(data.EditedImage, context.Lists(), QDateTime::currentDateTime(), fieldName, content)
+        >= 0) {
+        output.Message(TextTable::Format(11419, {fieldName, content}));
+        return InvalidConfiguration;
+    }
+    KelmLink link;
+    context.PrepareLink(link, parser);
+    ConsoleReporter reporter(output, context.Lists(), link);
+    DeviceCommands commands(link, reporter, context.DataDirectory());
+    context.UseServiceLog(commands, QFileInfo(fileName).absoluteFilePath());
+    context.SetBackups(commands, parser);
+    commands.SetOtherUnitAllowed(restore && parser.isSet(QStringLiteral("other-unit")));
+    const InterruptionCatcher interruption;
+    commands.SetInterruption(interruption.Flag());
+    data.ConfigOrigin = OriginWrittenToUnit;
+    const bool timeSchedule = data.EditedImage[Addr::TimeScheduleEnabled] == 1;
+    const int result = restore ? commands.RestoreToDevice(data, timeSchedule) : commands.WriteToDevice(data, timeSchedule);
+    context.ReportServiceLog(commands);
+    // The note on the unit's clock stood in for the success text; a script's
+    // log still ends as after every other write.
+    if (result == 0 && reporter.ClockStopped())
+        output.Status(TextTable::Text(11404));
+    return CommandContext::DeviceStatus(result, link);
+}
+
+namespace {
+int Run(CommandContext &context, const QCommandLineParser &parser)
+{
+    return WriteToUnit(context, parser, false);
+}
+}
+
+extern const CliCommand WriteCommand = {
+    .name = "write",
+    .summary = "Write To Device: the file's configuration into the unit, verified.",
+    .arguments = {{"FILE", CommandArguments::ConfigurationFile}},
+    .options = {CommonOptions::NoBackup()},
+    .device = true,
+    .statuses = {Ok, Usage, FileError, InvalidConfiguration, NoQev, PortDenied, NoUnit, WrongProductType,
+                 Interrupted, WriteFailed, VerifyFailed, BackupFailed, NotSupported},
+    .run = Run,
+};
