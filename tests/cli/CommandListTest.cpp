@@ -69,14 +69,13 @@ TEST(CommandList, ACommandLackingHelpOrExitStatusesIsRefused)
 // An option's value is never taken for the command, whichever command's option it is.
 TEST(CommandList, AValueOfAnyCommandsOptionBeforeTheCommandIsNotTheCommand)
 {
-    QList<CommandOption> options = CommonOptions::Device();
-    for (const CliCommand *command : CommandList::All())
-        options += command->options;
     int checked = 0;
     for (const CliCommand *command : CommandList::All()) {
         if (!command->run)
             continue;
-        for (const CommandOption &option : command->device ? options : command->options) {
+        const QList<CommandOption> options =
+            command->device ? CommonOptions::Device() + command->options : command->options;
+        for (const CommandOption &option : options) {
             if (!option.valueName)
                 continue;
             // The value names another command: taken for the command, it would
