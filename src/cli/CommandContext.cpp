@@ -25,6 +25,18 @@ int CommandContext::UsageError(const QString &text, const QString &helpOf)
     return Usage;
 }
 
+bool CommandContext::NumberOption(const QCommandLineParser &parser, const QString &name, qint64 low, qint64 high,
+                                  const QString &helpOf, qint64 &value, int &status)
+{
+    bool isNumber = false;
+    value = parser.value(name).toLongLong(&isNumber);
+    if (isNumber && value >= low && value <= high)
+        return true;
+    status = UsageError(TextTable::Format(11659, {CommonOptions::Spelling(name) + QLatin1Char(' ') + parser.value(name)}),
+                        helpOf);
+    return false;
+}
+
 bool CommandContext::TakeCommonOptions(const QCommandLineParser &parser, int &status)
 {
     if (parser.isSet(CommonOptions::Lang) && !TextTable::SetLanguage(parser.value(CommonOptions::Lang))) {

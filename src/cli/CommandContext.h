@@ -27,6 +27,10 @@ public:
     bool HomeExists();
     // A one-line complaint with a pointer to the help of helpOf ("kelm read"); exit status 2.
     int UsageError(const QString &text, const QString &helpOf);
+    // The whole number given to --name, from low to high; false with the usage
+    // error given and the exit status set when it is not one.
+    bool NumberOption(const QCommandLineParser &parser, const QString &name, qint64 low, qint64 high,
+                      const QString &helpOf, qint64 &value, int &status);
 
     // The data folder the window uses (its Values.ini, Default.bin and Backups/).
     QString DataDirectory();

@@ -28,19 +28,16 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
     const int row = lists.FindRow(regions, region);
     if (row < 0)
         return context.UsageError(TextTable::Format(11661, {region}), QStringLiteral("kelm dst"));
-    int year = QDate::currentDate().year();
-    if (parser.isSet(YearOption)) {
-        bool isNumber = false;
-        year = parser.value(YearOption).toInt(&isNumber);
-        // The unit keeps the first year as the years since 2000 in one byte.
-        if (!isNumber || year < 2000 || year > 2255)
-            return context.UsageError(TextTable::Format(11659, {QStringLiteral("--year ") + parser.value(YearOption)}),
-                                      QStringLiteral("kelm dst"));
-    }
+    qint64 year = QDate::currentDate().year();
+    int status = Ok;
+    // The unit keeps the first year as the years since 2000 in one byte.
+    if (parser.isSet(YearOption)
+        && !context.NumberOption(parser, YearOption, 2000, 2255, QStringLiteral("kelm dst"), year, status))
+        return status;
     out << names[row] << QLatin1Char('\n')
-        << DescribeDstRule(lists.Ini(), lists.Codes(regions), row, year, QLocale()) << QLatin1Char('\n');
+        << DescribeDstRule(lists.Ini(), lists.Codes(regions), row, int(year), QLocale()) << QLatin1Char('\n');
     ImageBuffer block{};
-    FillDstBlock(block, lists.Ini(), lists.Codes(regions), row, year);
+    FillDstBlock(block, lists.Ini(), lists.Codes(regions), row, int(year));
     const QLocale locale;
     for (const FieldForm::DstYear &dst : FieldForm::DstYears(block)) {
         if (!dst.start.isValid() && !dst.stop.isValid())

@@ -54,13 +54,11 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
 {
     ConsoleOutput &output = context.Output();
     qint64 serial = -1;
-    if (parser.isSet(SerialOption)) {
-        bool isNumber = false;
-        serial = parser.value(SerialOption).toLongLong(&isNumber);
-        if (!isNumber || serial < 0 || serial > 0xFFFFFF)
-            return context.UsageError(TextTable::Format(11659, {QStringLiteral("--serial ") + parser.value(SerialOption)}),
-                                      QStringLiteral("kelm history"));
-    }
+    int status = Ok;
+    // A serial number is three bytes.
+    if (parser.isSet(SerialOption)
+        && !context.NumberOption(parser, SerialOption, 0, 0xFFFFFF, QStringLiteral("kelm history"), serial, status))
+        return status;
     ServiceLog log(context.DataDirectory());
     std::vector<ServiceRecord> records;
     const bool read = log.Records(records, serial);
