@@ -5,14 +5,17 @@
 #include "ConfigListing.h"
 #include "ConsoleReporter.h"
 #include "DataSetup.h"
-#include "DeviceCommands.h"
+#include "DeviceExitStatus.h"
+#include "DeviceSession.h"
 #include "DstRule.h"
 #include "ExitStatus.h"
 #include "Interruption.h"
 #include "KelmData.h"
 #include "KelmLink.h"
 #include "LinkTrace.h"
+#include "QevVersion.h"
 #include "SimProcess.h"
+#include "TextId.h"
 #include "TextTable.h"
 #include "Version.h"
 
@@ -533,36 +536,10 @@ void KelmCli::PrepareLink(KelmLink &link, const QCommandLineParser &parser)
         link.SetPortName(parser.value(PortOption));
 }
 
-int KelmCli::DeviceStatus(int result, const KelmLink &link)
+int KelmCli::DeviceStatus(const DeviceResult &result, const KelmLink &link)
 {
-    switch (result) {
-    case 0:
-    case DeviceCommands::Aborted:
-        return Ok;
-    case DeviceCommands::BackupFailed:
-        return BackupFailed;
-    case 11409:
-        return link.LastOpenDenied() || link.LastOpenFailure() == KelmLink::OpenFailure::InUse ? PortDenied : NoQev;
-    case 11408:
-    case 11306:
-        return NoUnit;
-    case 11431:
-        return WrongProductType;
-    case 11407:
-        return WriteFailed;
-    case 11406:
-        return VerifyFailed;
-    case 11504:
-        return NotSupported;
-    case 11674:
-    case 11675:
-    case 11676:
-        return Interrupted;
-    case 11677:
-        return OtherUnit;
-    default:
-        return InvalidConfiguration;
-    }
+    return DeviceExitStatus(result.failure,
+                            link.LastOpenDenied() || link.LastOpenFailure() == KelmLink::OpenFailure::InUse);
 }
 
 void KelmCli::SetBackups(DeviceCommands &commands, const QCommandLineParser &parser)
@@ -584,28 +561,26 @@ int KelmCli::Read(QCommandLineParser &parser)
     }
     KelmLink link;
     PrepareLink(link, parser);
-    ConsoleReporter reporter(m_output, Lists(), link);
-    DeviceCommands commands(link, reporter, DataDirectory());
-    UseServiceLog(commands, output);
+    ConsoleReporter reporter(m_output, link);
+    DeviceSession session(link, reporter, DataDirectory(), CommandLog(), LoggedFile(output));
     const InterruptionCatcher interruption;
-    commands.SetInterruption(interruption.Flag());
-    KelmData data;
-    const int result = commands.ReadFromDevice(data);
-    ReportServiceLog(commands);
+    session.Commands().SetInterruption(interruption.Flag());
+    const ValueLists &lists = Lists();
+    const DeviceResult result = session.Run([&](DeviceCommands &commands) { return commands.ReadFromDevice(lists); });
     // The image is taken even when a value or the CRC is wrong.
-    const bool taken = result == 0 || result == 11434 || result == 11418;
-    if (!taken)
+    if (!result.imageTaken)
         return DeviceStatus(result, link);
+    ImageBuffer image = result.image;
     if (!output.isEmpty()) {
         QString reason;
-        if (!ConfigFile::Save(data.EditedImage, output, &reason)) {
+        if (!ConfigFile::Save(image, output, &reason)) {
             m_output.Message(TextTable::Format(11662, {output, reason}));
             return FileError;
         }
         m_output.Status(TextTable::Text(11415) + QStringLiteral(": ") + output);
     }
     if (output.isEmpty() || json)
-        PrintListing(data.EditedImage, OriginReadFromUnit, json, link.PortName(), false);
+        PrintListing(image, OriginReadFromUnit, json, link.PortName(), false);
     return DeviceStatus(result, link);
 }
 
@@ -637,21 +612,21 @@ int KelmCli::Write(QCommandLineParser &parser, bool restore)
     }
     KelmLink link;
     PrepareLink(link, parser);
-    ConsoleReporter reporter(m_output, Lists(), link);
-    DeviceCommands commands(link, reporter, DataDirectory());
-    UseServiceLog(commands, QFileInfo(fileName).absoluteFilePath());
-    SetBackups(commands, parser);
-    commands.SetOtherUnitAllowed(restore && parser.isSet(OtherUnitOption));
+    ConsoleReporter reporter(m_output, link);
+    DeviceSession session(link, reporter, DataDirectory(), CommandLog(), LoggedFile(fileName));
+    SetBackups(session.Commands(), parser);
+    session.Commands().SetOtherUnitAllowed(restore && parser.isSet(OtherUnitOption));
     const InterruptionCatcher interruption;
-    commands.SetInterruption(interruption.Flag());
+    session.Commands().SetInterruption(interruption.Flag());
     data.ConfigOrigin = OriginWrittenToUnit;
     const bool timeSchedule = data.EditedImage[Addr::TimeScheduleEnabled] == 1;
-    const int result = restore ? commands.RestoreToDevice(data, timeSchedule) : commands.WriteToDevice(data, timeSchedule);
-    ReportServiceLog(commands);
+    const DeviceResult result = session.Run([&](DeviceCommands &commands) {
+        return restore ? commands.RestoreToDevice(data, timeSchedule) : commands.WriteToDevice(data, timeSchedule);
+    });
     // The note on the unit's clock stood in for the success text; a script's
     // log still ends as after every other write.
-    if (result == 0 && reporter.ClockStopped())
-        m_output.Status(TextTable::Text(11404));
+    if (result.unitClockStopped)
+        m_output.Status(TextTable::Text(TextId::WriteSucceeded));
     return DeviceStatus(result, link);
 }
 
@@ -659,7 +634,7 @@ int KelmCli::Codes(QCommandLineParser &parser)
 {
     KelmLink link;
     PrepareLink(link, parser);
-    ConsoleReporter reporter(m_output, Lists(), link);
+    ConsoleReporter reporter(m_output, link);
     if (parser.isSet(SetOption)) {
         const QStringList codes = QStringList{parser.value(SetOption)} + parser.positionalArguments();
         static const QRegularExpression hexCode(QStringLiteral("^[0-9A-Fa-f]*$"));
@@ -677,17 +652,16 @@ int KelmCli::Codes(QCommandLineParser &parser)
         }
         reporter.SetNewRadioCodes(newCodes);
     }
-    DeviceCommands commands(link, reporter, DataDirectory());
-    UseServiceLog(commands, QString());
-    SetBackups(commands, parser);
+    DeviceSession session(link, reporter, DataDirectory(), CommandLog());
+    SetBackups(session.Commands(), parser);
     // The QEV and the unit are named as read and write name them.
-    commands.SetNameConnectFailures(true);
+    session.Commands().SetNameConnectFailures(true);
     const InterruptionCatcher interruption;
-    commands.SetInterruption(interruption.Flag());
+    session.Commands().SetInterruption(interruption.Flag());
     KelmData data;
-    const int result = commands.ChangeDeviceRadioCodes(data);
-    ReportServiceLog(commands);
-    if (result == DeviceCommands::Aborted) {
+    const DeviceResult result =
+        session.Run([&](DeviceCommands &commands) { return commands.ChangeDeviceRadioCodes(data); });
+    if (result.failure == DeviceFailure::Declined) {
         for (int i = 0; i < RadioCodeCount; ++i)
             m_output.Data() << TextTable::Text(RadioCodeLabels[i]) << QStringLiteral(": ")
                             << reporter.OldRadioCodes()[i] << QLatin1Char('\n');
@@ -699,20 +673,15 @@ int KelmCli::QevVersion(QCommandLineParser &parser)
 {
     KelmLink link;
     PrepareLink(link, parser);
-    if (link.OpenLink() != KelmLink::Success) {
-        m_output.Message(ConsoleReporter::OpenFailureText(link));
-        if (link.LastOpenFailure() != KelmLink::OpenFailure::InUse)
-            m_output.Message(TextTable::Text(11409));
-        return DeviceStatus(11409, link);
+    const ::QevVersion version = QueryQevVersion(link);
+    if (version.failure != DeviceFailure::None) {
+        // The reporter names why the port did not open before the window's text.
+        ConsoleReporter(m_output, link).Message(DeviceReporter::Kind::Error, FailureText(version.failure));
+        DeviceResult result;
+        result.failure = version.failure;
+        return DeviceStatus(result, link);
     }
-    QByteArray version;
-    const int result = link.QueryVersion(version);
-    link.CloseLink();
-    if (result != KelmLink::Success) {
-        m_output.Message(TextTable::Text(11409));
-        return NoQev;
-    }
-    m_output.Data() << QString::fromLatin1(version).trimmed() << Qt::endl;
+    m_output.Data() << QString::fromLatin1(version.text).trimmed() << Qt::endl;
     return Ok;
 }
 

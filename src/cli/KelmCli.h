@@ -42,10 +42,10 @@ private:
     // The comparison with the unit and the service log (KelmCliUnit.cpp).
     int DiffWithUnit(QCommandLineParser &parser);
     int History(QCommandLineParser &parser);
-    // The device command adds its record to the service log; afterwards a
-    // log that could not be written, or was started anew, is named on stderr.
-    void UseServiceLog(class DeviceCommands &commands, const QString &configFile);
-    void ReportServiceLog(const class DeviceCommands &commands);
+    // The service log every device command adds its record to.
+    ServiceLog *CommandLog();
+    // The configuration file as the log names it: its absolute path, or none.
+    static QString LoggedFile(const QString &configFile);
 
     // Parses the subcommand's own arguments; false with the exit status set
     // when the run ends here (an error, or --help).
@@ -73,7 +73,7 @@ private:
     // --no-backup: the command writes without a backup, and says so.
     void SetBackups(DeviceCommands &commands, const QCommandLineParser &parser);
     // The exit status of a device command's result.
-    int DeviceStatus(int result, const KelmLink &link);
+    int DeviceStatus(const struct DeviceResult &result, const KelmLink &link);
 
     ConsoleOutput m_output;
     QString m_valuesFile;

@@ -2,7 +2,8 @@
 
 #include "ConfigListing.h"
 #include "ConsoleReporter.h"
-#include "DeviceCommands.h"
+#include "DeviceExitStatus.h"
+#include "DeviceSession.h"
 #include "ExitStatus.h"
 #include "FieldCompare.h"
 #include "Interruption.h"
@@ -53,21 +54,16 @@ QJsonObject RecordJson(const ServiceRecord &record)
 }
 }
 
-void KelmCli::UseServiceLog(DeviceCommands &commands, const QString &configFile)
+ServiceLog *KelmCli::CommandLog()
 {
     if (!m_serviceLog)
         m_serviceLog = std::make_unique<ServiceLog>(DataDirectory());
-    commands.SetServiceLog(m_serviceLog.get(), configFile.isEmpty() ? QString() : QFileInfo(configFile).absoluteFilePath());
+    return m_serviceLog.get();
 }
 
-void KelmCli::ReportServiceLog(const DeviceCommands &commands)
+QString KelmCli::LoggedFile(const QString &configFile)
 {
-    if (!m_serviceLog)
-        return;
-    if (const QString notice = m_serviceLog->TakeNotice(); !notice.isEmpty())
-        m_output.Message(notice);
-    if (!commands.ServiceLogProblem().isEmpty())
-        m_output.Message(commands.ServiceLogProblem());
+    return configFile.isEmpty() ? QString() : QFileInfo(configFile).absoluteFilePath();
 }
 
 int KelmCli::DiffWithUnit(QCommandLineParser &parser)
@@ -85,18 +81,16 @@ int KelmCli::DiffWithUnit(QCommandLineParser &parser)
     }
     KelmLink link;
     PrepareLink(link, parser);
-    ConsoleReporter reporter(m_output, Lists(), link);
-    DeviceCommands commands(link, reporter, DataDirectory());
-    UseServiceLog(commands, fileName);
+    ConsoleReporter reporter(m_output, link);
+    DeviceSession session(link, reporter, DataDirectory(), CommandLog(), LoggedFile(fileName));
     const InterruptionCatcher interruption;
-    commands.SetInterruption(interruption.Flag());
-    ImageBuffer unit{};
-    const int result = commands.ReadForComparison(unit);
-    ReportServiceLog(commands);
+    session.Commands().SetInterruption(interruption.Flag());
+    const DeviceResult result = session.Run([](DeviceCommands &commands) { return commands.ReadForComparison(); });
     // A wrong CRC has been reported; the fields are compared all the same.
-    if (result != 0 && result != 11434)
+    if (!result.imageTaken)
         return DeviceStatus(result, link);
-    const std::vector<FieldDifference> differences = FieldCompare::Differences(packed, unit, Lists(), QLocale());
+    const std::vector<FieldDifference> differences =
+        FieldCompare::Differences(packed, result.image, Lists(), QLocale());
     QTextStream &out = m_output.Data();
     for (const FieldDifference &difference : differences) {
         out << difference.label << QStringLiteral(": ") << difference.ours << QStringLiteral(" -> ")
@@ -106,11 +100,11 @@ int KelmCli::DiffWithUnit(QCommandLineParser &parser)
         out << QLatin1Char('\n');
     }
     out.flush();
-    if (differences.empty() && result == 0)
+    if (differences.empty() && result.Succeeded())
         m_output.Status(TextTable::Text(11687));
     // The status answers whether a write would change anything: fields it
     // leaves as the unit has them are listed, but change nothing.
-    const bool writeChanges = result != 0
+    const bool writeChanges = !result.Succeeded()
         || std::any_of(differences.begin(), differences.end(),
                        [](const FieldDifference &difference) { return !difference.notWritten; });
     return writeChanges ? ExitStatus::Differences : ExitStatus::Ok;
