@@ -6,6 +6,7 @@
 #include "ConfigListing.h"
 #include "DataSetup.h"
 #include "DeviceCommands.h"
+#include "DeviceExitStatus.h"
 #include "ExitStatus.h"
 #include "KelmLink.h"
 #include "TextTable.h"
@@ -152,51 +153,20 @@ void CommandContext::SetBackups(DeviceCommands &commands, const QCommandLinePars
         m_output.Status(TextTable::Text(11666));
 }
 
-void CommandContext::UseServiceLog(DeviceCommands &commands, const QString &configFile)
+ServiceLog *CommandContext::CommandLog()
 {
     if (!m_serviceLog)
         m_serviceLog = std::make_unique<ServiceLog>(DataDirectory());
-    commands.SetServiceLog(m_serviceLog.get(), configFile.isEmpty() ? QString() : QFileInfo(configFile).absoluteFilePath());
+    return m_serviceLog.get();
 }
 
-void CommandContext::ReportServiceLog(const DeviceCommands &commands)
+QString CommandContext::LoggedFile(const QString &configFile)
 {
-    if (!m_serviceLog)
-        return;
-    if (const QString notice = m_serviceLog->TakeNotice(); !notice.isEmpty())
-        m_output.Message(notice);
-    if (!commands.ServiceLogProblem().isEmpty())
-        m_output.Message(commands.ServiceLogProblem());
+    return configFile.isEmpty() ? QString() : QFileInfo(configFile).absoluteFilePath();
 }
 
-int CommandContext::DeviceStatus(int result, const KelmLink &link)
+int CommandContext::DeviceStatus(const DeviceResult &result, const KelmLink &link)
 {
-    switch (result) {
-    case 0:
-    case DeviceCommands::Aborted:
-        return Ok;
-    case DeviceCommands::BackupFailed:
-        return BackupFailed;
-    case 11409:
-        return link.LastOpenDenied() || link.LastOpenFailure() == KelmLink::OpenFailure::InUse ? PortDenied : NoQev;
-    case 11408:
-    case 11306:
-        return NoUnit;
-    case 11431:
-        return WrongProductType;
-    case 11407:
-        return WriteFailed;
-    case 11406:
-        return VerifyFailed;
-    case 11504:
-        return NotSupported;
-    case 11674:
-    case 11675:
-    case 11676:
-        return Interrupted;
-    case 11677:
-        return OtherUnit;
-    default:
-        return InvalidConfiguration;
-    }
+    return DeviceExitStatus(result.failure,
+                            link.LastOpenDenied() || link.LastOpenFailure() == KelmLink::OpenFailure::InUse);
 }

@@ -10,6 +10,7 @@
 
 class DeviceCommands;
 class KelmLink;
+struct DeviceResult;
 class QCommandLineParser;
 
 // What every kelm command uses: the output, the data folder, the value
@@ -45,12 +46,12 @@ public:
     void PrepareLink(KelmLink &link, const QCommandLineParser &parser);
     // --no-backup: the command writes without a backup, and says so.
     void SetBackups(DeviceCommands &commands, const QCommandLineParser &parser);
-    // The device command adds its record to the service log; afterwards a
-    // log that could not be written, or was started anew, is named on stderr.
-    void UseServiceLog(DeviceCommands &commands, const QString &configFile);
-    void ReportServiceLog(const DeviceCommands &commands);
+    // The service log every device command adds its record to.
+    ServiceLog *CommandLog();
+    // The configuration file as the log names it: its absolute path, or none.
+    static QString LoggedFile(const QString &configFile);
     // The exit status of a device command's result.
-    static int DeviceStatus(int result, const KelmLink &link);
+    static int DeviceStatus(const DeviceResult &result, const KelmLink &link);
 
 private:
     ConsoleOutput m_output;

@@ -220,9 +220,6 @@ private:
     // The log the device commands add to; none for the simulated unit of --demo.
     ServiceLog *CommandLog();
     bool logDeviceCommands = true;
-    // After a command: a log that could not be written is named in the
-    // status bar, a damaged one that was started anew in a message.
-    void ReportServiceLog(const class DeviceCommands &commands);
     // The file the configuration to be written or compared came from, for the
     // log: CurrentFileName after Open or Save As, and still after writes of
     // that configuration; none after New or Read From Device, when

@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
 #include "CompareDialog.h"
-#include "DeviceCommands.h"
+#include "DeviceSession.h"
 #include "FieldCompare.h"
 #include "ServiceLog.h"
 #include "KelmLink.h"
@@ -107,19 +107,6 @@ public:
         RepaintOnce();
     }
 
-    int ShowReadImage(const ImageBuffer &image, QString &fieldName) override
-    {
-        return window.ImageToControls(image, OriginReadFromUnit, fieldName);
-    }
-
-    void ReadImageTaken() override { window.UpdateTitle(); }
-
-    void UnitClockStopped() override
-    {
-        window.ui->edtDate->setText(QStringLiteral("---"));
-        window.ui->edtTime->setText(QStringLiteral("---"));
-    }
-
     bool AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes) override
     {
         return window.WriteRadioCodesForm().Ask(oldCodes, newCodes);
@@ -127,6 +114,14 @@ public:
 
     // The window's status bar has the command's own texts; the backup is found in its folder.
     void BackupSaved(const QString &) override {}
+
+    void ServiceLogNotice(const QString &notice) override
+    {
+        window.Prompt().MessageText(UserPrompt::Kind::Information, notice);
+    }
+
+    // A log that could not be written never stops a command: the status bar says so.
+    void ServiceLogProblem(const QString &problem) override { window.SetStatusText(problem); }
 
     bool AskWriteWithoutBackup(const QString &path, const QString &reason) override
     {
@@ -228,14 +223,6 @@ ServiceLog &TfrmMain::ServiceLogOf()
     return *serviceLog;
 }
 
-void TfrmMain::ReportServiceLog(const DeviceCommands &commands)
-{
-    if (const QString notice = ServiceLogOf().TakeNotice(); !notice.isEmpty())
-        Prompt().MessageText(UserPrompt::Kind::Information, notice);
-    if (!commands.ServiceLogProblem().isEmpty())
-        SetStatusText(commands.ServiceLogProblem());
-}
-
 QString TfrmMain::LoggedConfigurationFile()
 {
     if (KelmData.ConfigOrigin == OriginOpened || KelmData.ConfigOrigin == OriginSaved)
@@ -251,12 +238,18 @@ void TfrmMain::mnuComReadFromDeviceClick()
         return;
     const RunningCommand running(deviceCommandRunning);
     mnuFileNewClick();
-    KelmLink &link = DeviceLink();
     DeviceWindowReporter reporter(*this);
-    DeviceCommands commands(link, reporter, ProgramDataDirectory);
-    commands.SetServiceLog(CommandLog());
-    commands.ReadFromDevice(KelmData);
-    ReportServiceLog(commands);
+    DeviceSession session(DeviceLink(), reporter, ProgramDataDirectory, CommandLog());
+    const DeviceResult result = session.Run([&](DeviceCommands &commands) { return commands.ReadFromDevice(Lists()); });
+    if (!result.imageTaken)
+        return;
+    // The image is shown even when a field of it is refused: that has been said.
+    KelmData.ConfigOrigin = OriginReadFromUnit;
+    QString fieldName;
+    ImageToControls(result.image, OriginReadFromUnit, fieldName);
+    std::copy(result.image.begin(), result.image.begin() + ImageSize, KelmData.EditedImage.begin());
+    std::copy(result.image.begin(), result.image.begin() + ImageSize, KelmData.ReadBackImage.begin());
+    UpdateTitle();
 }
 
 void TfrmMain::mnuComWriteToDeviceClick()
@@ -272,12 +265,16 @@ void TfrmMain::mnuComWriteToDeviceClick()
         Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
         return;
     }
-    KelmLink &link = DeviceLink();
     DeviceWindowReporter reporter(*this);
-    DeviceCommands commands(link, reporter, ProgramDataDirectory);
-    commands.SetServiceLog(CommandLog(), configurationFile);
-    commands.WriteToDevice(KelmData, ui->cbEnableTimeSchedule->isChecked());
-    ReportServiceLog(commands);
+    DeviceSession session(DeviceLink(), reporter, ProgramDataDirectory, CommandLog(), configurationFile);
+    const bool timeSchedule = ui->cbEnableTimeSchedule->isChecked();
+    const DeviceResult result =
+        session.Run([&](DeviceCommands &commands) { return commands.WriteToDevice(KelmData, timeSchedule); });
+    // The unit's clock waits for its power switch: the shown date and time no longer tell anything.
+    if (result.unitClockStopped) {
+        ui->edtDate->setText(QStringLiteral("---"));
+        ui->edtTime->setText(QStringLiteral("---"));
+    }
 }
 
 void TfrmMain::mnuComChangeDeviceRadioCodesClick()
@@ -285,12 +282,9 @@ void TfrmMain::mnuComChangeDeviceRadioCodesClick()
     if (deviceCommandRunning)
         return;
     const RunningCommand running(deviceCommandRunning);
-    KelmLink &link = DeviceLink();
     DeviceWindowReporter reporter(*this);
-    DeviceCommands commands(link, reporter, ProgramDataDirectory);
-    commands.SetServiceLog(CommandLog());
-    commands.ChangeDeviceRadioCodes(KelmData);
-    ReportServiceLog(commands);
+    DeviceSession session(DeviceLink(), reporter, ProgramDataDirectory, CommandLog());
+    session.Run([&](DeviceCommands &commands) { return commands.ChangeDeviceRadioCodes(KelmData); });
 }
 
 void TfrmMain::mnuComCompareWithDeviceClick()
@@ -307,17 +301,14 @@ void TfrmMain::mnuComCompareWithDeviceClick()
         Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
         return;
     }
-    ImageBuffer unit{};
-    int result = 0;
+    DeviceResult result;
     {
         DeviceWindowReporter reporter(*this);
-        DeviceCommands commands(DeviceLink(), reporter, ProgramDataDirectory);
-        commands.SetServiceLog(CommandLog(), LoggedConfigurationFile());
-        result = commands.ReadForComparison(unit);
-        ReportServiceLog(commands);
+        DeviceSession session(DeviceLink(), reporter, ProgramDataDirectory, CommandLog(), LoggedConfigurationFile());
+        result = session.Run([](DeviceCommands &commands) { return commands.ReadForComparison(); });
     }
     // A wrong CRC has been reported; the fields are compared all the same.
-    if (result != 0 && result != 11434)
+    if (!result.imageTaken)
         return;
-    CompareForm().ShowDifferences(FieldCompare::Differences(packed, unit, Lists(), QLocale()));
+    CompareForm().ShowDifferences(FieldCompare::Differences(packed, result.image, Lists(), QLocale()));
 }

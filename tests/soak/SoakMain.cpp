@@ -12,6 +12,7 @@
 //
 // Exit status 0 when every sequence ended as expected.
 #include "DeviceCommands.h"
+#include "KelmIni.h"
 #include "KelmData.h"
 #include "KelmLink.h"
 #include "SimServer.h"
@@ -95,9 +96,8 @@ public:
     void BusyCursor(bool on) override { busy = on; }
     void RepaintOnce() override {}
     void Progress(int, int) override {}
-    int ShowReadImage(const ImageBuffer &, QString &) override { return -1; }
-    void ReadImageTaken() override {}
-    void UnitClockStopped() override {}
+    void ServiceLogNotice(const QString &) override {}
+    void ServiceLogProblem(const QString &) override {}
     // The data folder is a fresh temporary one: a backup that fails is a fault.
     bool AskWriteWithoutBackup(const QString &, const QString &) override
     {
@@ -111,6 +111,25 @@ public:
             codes = newCodes;
         return accept;
     }
+};
+
+// Value lists whose rows hold the codes 0..199: a random image's list field
+// is mostly shown and sometimes refused, as in a window.
+class SoakLists final : public FieldLists
+{
+public:
+    SoakLists()
+    {
+        for (int code = 0; code < ListLimit::AlarmType; ++code)
+            codes.Append(code);
+    }
+    const CodeList &Codes(const FieldInfo &) const override { return codes; }
+    QString RowName(const FieldInfo &, int) const override { return QString(); }
+    const KelmIni &Ini() const override { return ini; }
+
+private:
+    CodeList codes{ListLimit::AlarmType};
+    KelmIni ini;
 };
 
 class Soak {
@@ -141,6 +160,7 @@ private:
     QTemporaryDir m_dataDir;
     KelmLink m_link;
     SoakReporter m_reporter;
+    SoakLists m_lists;
     KelmData m_data;
 
     int m_mismatches = 0;
@@ -250,7 +270,7 @@ Expected Soak::Predict(Command command, const QByteArray &unit, const SoakFault 
 {
     switch (command) {
     case Command::Read:
-        return PredictRead(unit, fault, edited, origin);
+        return PredictRead(unit, fault, edited, origin, m_lists);
     case Command::Write:
         return PredictWrite(unit, fault, edited, origin, timeSchedule);
     case Command::Restore:
@@ -321,17 +341,24 @@ bool Soak::RunOne(int index)
     timer.start();
     int result = -1;
     switch (command) {
-    case Command::Read:
-        result = commands.ReadFromDevice(m_data);
+    case Command::Read: {
+        const DeviceResult read = commands.ReadFromDevice(m_lists);
+        // Taken as the window takes it.
+        if (read.imageTaken) {
+            std::copy(read.image.begin(), read.image.begin() + ImageSize, m_data.EditedImage.begin());
+            m_data.ConfigOrigin = OriginReadFromUnit;
+        }
+        result = read.LogNumber();
         break;
+    }
     case Command::Write:
-        result = commands.WriteToDevice(m_data, timeSchedule);
+        result = commands.WriteToDevice(m_data, timeSchedule).LogNumber();
         break;
     case Command::Restore:
-        result = commands.RestoreToDevice(m_data, m_data.EditedImage[Addr::TimeScheduleEnabled] != 0);
+        result = commands.RestoreToDevice(m_data, m_data.EditedImage[Addr::TimeScheduleEnabled] != 0).LogNumber();
         break;
     case Command::RadioCodes:
-        result = commands.ChangeDeviceRadioCodes(m_data);
+        result = commands.ChangeDeviceRadioCodes(m_data).LogNumber();
         break;
     }
     // The unit's memory once every command sent has reached it, however
@@ -390,7 +417,7 @@ bool Soak::RunOne(int index)
         Mismatch(index, QStringLiteral("%1 succeeded without its success message, or with an error").arg(name));
     if (result != 0 && reportedSuccess)
         Mismatch(index, QStringLiteral("%1 failed with %2 but reported success").arg(name).arg(result));
-    if (result > DeviceCommands::BackupFailed && (m_reporter.errors.isEmpty() || m_reporter.errors.last() != result))
+    if (result > DeviceResult::LoggedBackupFailed && (m_reporter.errors.isEmpty() || m_reporter.errors.last() != result))
         Mismatch(index, QStringLiteral("%1 returned %2 but did not show it").arg(name).arg(result));
     // Apart from the model: which bytes each command may change at all.
     for (int address = 0; address < ImageSize; ++address) {

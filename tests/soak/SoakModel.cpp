@@ -176,7 +176,8 @@ Proof ReadProven(LineModel &line, ImageBuffer &image)
 }
 }
 
-Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin)
+Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin,
+                     const FieldLists &lists)
 {
     Expected e = Start(unit, edited, origin);
     LineModel line(unit, fault);
@@ -195,6 +196,10 @@ Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const Image
     // A bad CRC is reported, but the image is taken all the same.
     CopyRange(read, e.edited, 0, ImageSize - 1);
     e.origin = OriginReadFromUnit;
+    std::vector<FieldShown> shown;
+    QString fieldName;
+    if (FieldForm::Decode(read, OriginReadFromUnit, lists, QLocale(), shown, fieldName) >= 0)
+        return Finish(e, line, 11418);
     return Finish(e, line, proof == Proof::Proven ? 0 : 11434);
 }
 
@@ -258,7 +263,7 @@ Expected PredictWriteImage(const QByteArray &unit, const SoakFault &fault, const
         return Finish(e, line, 11434);
     case Proof::UnitCrcWrong:
         // Such a copy is no backup; the person at the window says No.
-        return Finish(e, line, DeviceCommands::BackupFailed);
+        return Finish(e, line, DeviceResult::LoggedBackupFailed);
     case Proof::Proven:
         break;
     }
@@ -313,7 +318,7 @@ Expected PredictRadioCodes(const QByteArray &unit, const SoakFault &fault, const
     if (!readGood)
         return Finish(e, line, 11306);
     if (!accept)
-        return Finish(e, line, DeviceCommands::Aborted);
+        return Finish(e, line, DeviceResult::LoggedDeclined);
 
     for (int i = 0; i < RadioCodeCount; ++i)
         KelmData::TextToRadioCode(newCodes[i], image[RadioCodeAddresses[i]], image[RadioCodeAddresses[i] + 1]);

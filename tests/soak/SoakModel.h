@@ -2,6 +2,7 @@
 
 #include "ConfigImage.h"
 #include "DeviceReporter.h"
+#include "FieldForm.h"
 #include "SimOptions.h"
 
 #include <QByteArray>
@@ -67,7 +68,9 @@ struct Expected {
 
 // The device commands, step by step as the unit sees them. data* are the
 // KelmData fields before the command.
-Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin);
+// lists: what the read checks the fields of the image with.
+Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin,
+                     const FieldLists &lists);
 Expected PredictWrite(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin,
                       bool timeScheduleChecked);
 // A saved image written back whole: its own bytes 0..13 and clock stamp, the

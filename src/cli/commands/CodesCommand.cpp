@@ -2,7 +2,7 @@
 #include "CommandContext.h"
 #include "CommonOptions.h"
 #include "ConsoleReporter.h"
-#include "DeviceCommands.h"
+#include "DeviceSession.h"
 #include "ExitStatus.h"
 #include "Interruption.h"
 #include "KelmData.h"
@@ -25,7 +25,7 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
     ConsoleOutput &output = context.Output();
     KelmLink link;
     context.PrepareLink(link, parser);
-    ConsoleReporter reporter(output, context.Lists(), link);
+    ConsoleReporter reporter(output, link);
     if (parser.isSet(SetOption)) {
         const QStringList codes = QStringList{parser.value(SetOption)} + parser.positionalArguments();
         static const QRegularExpression hexCode(QStringLiteral("^[0-9A-Fa-f]*$"));
@@ -43,17 +43,16 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
         }
         reporter.SetNewRadioCodes(newCodes);
     }
-    DeviceCommands commands(link, reporter, context.DataDirectory());
-    context.UseServiceLog(commands, QString());
-    context.SetBackups(commands, parser);
+    DeviceSession session(link, reporter, context.DataDirectory(), context.CommandLog());
+    context.SetBackups(session.Commands(), parser);
     // The QEV and the unit are named as read and write name them.
-    commands.SetNameConnectFailures(true);
+    session.Commands().SetNameConnectFailures(true);
     const InterruptionCatcher interruption;
-    commands.SetInterruption(interruption.Flag());
+    session.Commands().SetInterruption(interruption.Flag());
     KelmData data;
-    const int result = commands.ChangeDeviceRadioCodes(data);
-    context.ReportServiceLog(commands);
-    if (result == DeviceCommands::Aborted) {
+    const DeviceResult result =
+        session.Run([&](DeviceCommands &commands) { return commands.ChangeDeviceRadioCodes(data); });
+    if (result.failure == DeviceFailure::Declined) {
         for (int i = 0; i < RadioCodeCount; ++i)
             output.Data() << TextTable::Text(RadioCodeLabels[i]) << QStringLiteral(": ")
                           << reporter.OldRadioCodes()[i] << QLatin1Char('\n');

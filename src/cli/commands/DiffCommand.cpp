@@ -2,7 +2,7 @@
 #include "CommandContext.h"
 #include "ConfigListing.h"
 #include "ConsoleReporter.h"
-#include "DeviceCommands.h"
+#include "DeviceSession.h"
 #include "ExitStatus.h"
 #include "FieldCompare.h"
 #include "Interruption.h"
@@ -33,19 +33,17 @@ int DiffWithUnit(CommandContext &context, const QCommandLineParser &parser)
     }
     KelmLink link;
     context.PrepareLink(link, parser);
-    ConsoleReporter reporter(context.Output(), context.Lists(), link);
-    DeviceCommands commands(link, reporter, context.DataDirectory());
-    context.UseServiceLog(commands, fileName);
+    ConsoleReporter reporter(context.Output(), link);
+    DeviceSession session(link, reporter, context.DataDirectory(), context.CommandLog(),
+                          CommandContext::LoggedFile(fileName));
     const InterruptionCatcher interruption;
-    commands.SetInterruption(interruption.Flag());
-    ImageBuffer unit{};
-    const int result = commands.ReadForComparison(unit);
-    context.ReportServiceLog(commands);
+    session.Commands().SetInterruption(interruption.Flag());
+    const DeviceResult result = session.Run([](DeviceCommands &commands) { return commands.ReadForComparison(); });
     // A wrong CRC has been reported; the fields are compared all the same.
-    if (result != 0 && result != 11434)
+    if (!result.imageTaken)
         return CommandContext::DeviceStatus(result, link);
     const std::vector<FieldDifference> differences =
-        FieldCompare::Differences(packed, unit, context.Lists(), QLocale());
+        FieldCompare::Differences(packed, result.image, context.Lists(), QLocale());
     QTextStream &out = context.Output().Data();
     for (const FieldDifference &difference : differences) {
         out << difference.label << QStringLiteral(": ") << difference.ours << QStringLiteral(" -> ")
@@ -55,11 +53,11 @@ int DiffWithUnit(CommandContext &context, const QCommandLineParser &parser)
         out << QLatin1Char('\n');
     }
     out.flush();
-    if (differences.empty() && result == 0)
+    if (differences.empty() && result.Succeeded())
         context.Output().Status(TextTable::Text(11687));
     // The status answers whether a write would change anything: fields it
     // leaves as the unit has them are listed, but change nothing.
-    const bool writeChanges = result != 0
+    const bool writeChanges = !result.Succeeded()
         || std::any_of(differences.begin(), differences.end(),
                        [](const FieldDifference &difference) { return !difference.notWritten; });
     return writeChanges ? Differences : Ok;

@@ -3,6 +3,7 @@
 #include "ConsoleReporter.h"
 #include "ExitStatus.h"
 #include "KelmLink.h"
+#include "QevVersion.h"
 #include "TextTable.h"
 
 namespace {
@@ -13,20 +14,15 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
     ConsoleOutput &output = context.Output();
     KelmLink link;
     context.PrepareLink(link, parser);
-    if (link.OpenLink() != KelmLink::Success) {
-        output.Message(ConsoleReporter::OpenFailureText(link));
-        if (link.LastOpenFailure() != KelmLink::OpenFailure::InUse)
-            output.Message(TextTable::Text(11409));
-        return CommandContext::DeviceStatus(11409, link);
+    const ::QevVersion version = QueryQevVersion(link);
+    if (version.failure != DeviceFailure::None) {
+        // The reporter names why the port did not open before the window's text.
+        ConsoleReporter(output, link).Message(DeviceReporter::Kind::Error, FailureText(version.failure));
+        DeviceResult result;
+        result.failure = version.failure;
+        return CommandContext::DeviceStatus(result, link);
     }
-    QByteArray version;
-    const int result = link.QueryVersion(version);
-    link.CloseLink();
-    if (result != KelmLink::Success) {
-        output.Message(TextTable::Text(11409));
-        return NoQev;
-    }
-    output.Data() << QString::fromLatin1(version).trimmed() << Qt::endl;
+    output.Data() << QString::fromLatin1(version.text).trimmed() << Qt::endl;
     return Ok;
 }
 }

@@ -2,10 +2,9 @@
 #include "CommandContext.h"
 #include "ConfigFile.h"
 #include "ConsoleReporter.h"
-#include "DeviceCommands.h"
+#include "DeviceSession.h"
 #include "ExitStatus.h"
 #include "Interruption.h"
-#include "KelmData.h"
 #include "KelmLink.h"
 #include "TextTable.h"
 
@@ -28,28 +27,27 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
     }
     KelmLink link;
     context.PrepareLink(link, parser);
-    ConsoleReporter reporter(output, context.Lists(), link);
-    DeviceCommands commands(link, reporter, context.DataDirectory());
-    context.UseServiceLog(commands, fileName);
+    ConsoleReporter reporter(output, link);
+    DeviceSession session(link, reporter, context.DataDirectory(), context.CommandLog(),
+                          CommandContext::LoggedFile(fileName));
     const InterruptionCatcher interruption;
-    commands.SetInterruption(interruption.Flag());
-    KelmData data;
-    const int result = commands.ReadFromDevice(data);
-    context.ReportServiceLog(commands);
+    session.Commands().SetInterruption(interruption.Flag());
+    const ValueLists &lists = context.Lists();
+    const DeviceResult result = session.Run([&](DeviceCommands &commands) { return commands.ReadFromDevice(lists); });
     // The image is taken even when a value or the CRC is wrong.
-    const bool taken = result == 0 || result == 11434 || result == 11418;
-    if (!taken)
+    if (!result.imageTaken)
         return CommandContext::DeviceStatus(result, link);
+    ImageBuffer image = result.image;
     if (!fileName.isEmpty()) {
         QString reason;
-        if (!ConfigFile::Save(data.EditedImage, fileName, &reason)) {
+        if (!ConfigFile::Save(image, fileName, &reason)) {
             output.Message(TextTable::Format(11662, {fileName, reason}));
             return FileError;
         }
         output.Status(TextTable::Text(11415) + QStringLiteral(": ") + fileName);
     }
     if (fileName.isEmpty() || json)
-        context.PrintListing(data.EditedImage, OriginReadFromUnit, json, link.PortName(), false);
+        context.PrintListing(image, OriginReadFromUnit, json, link.PortName(), false);
     return CommandContext::DeviceStatus(result, link);
 }
 }

@@ -5,11 +5,12 @@
 #include "CommonOptions.h"
 #include "ConfigListing.h"
 #include "ConsoleReporter.h"
-#include "DeviceCommands.h"
+#include "DeviceSession.h"
 #include "ExitStatus.h"
 #include "Interruption.h"
 #include "KelmData.h"
 #include "KelmLink.h"
+#include "TextId.h"
 #include "TextTable.h"
 
 #include <QCommandLineParser>
@@ -47,21 +48,22 @@ int WriteToUnit(CommandContext &context, const QCommandLineParser &parser, bool 
     }
     KelmLink link;
     context.PrepareLink(link, parser);
-    ConsoleReporter reporter(output, context.Lists(), link);
-    DeviceCommands commands(link, reporter, context.DataDirectory());
-    context.UseServiceLog(commands, QFileInfo(fileName).absoluteFilePath());
-    context.SetBackups(commands, parser);
-    commands.SetOtherUnitAllowed(restore && parser.isSet(QStringLiteral("other-unit")));
+    ConsoleReporter reporter(output, link);
+    DeviceSession session(link, reporter, context.DataDirectory(), context.CommandLog(),
+                          CommandContext::LoggedFile(fileName));
+    context.SetBackups(session.Commands(), parser);
+    session.Commands().SetOtherUnitAllowed(restore && parser.isSet(QStringLiteral("other-unit")));
     const InterruptionCatcher interruption;
-    commands.SetInterruption(interruption.Flag());
+    session.Commands().SetInterruption(interruption.Flag());
     data.ConfigOrigin = OriginWrittenToUnit;
     const bool timeSchedule = data.EditedImage[Addr::TimeScheduleEnabled] == 1;
-    const int result = restore ? commands.RestoreToDevice(data, timeSchedule) : commands.WriteToDevice(data, timeSchedule);
-    context.ReportServiceLog(commands);
+    const DeviceResult result = session.Run([&](DeviceCommands &commands) {
+        return restore ? commands.RestoreToDevice(data, timeSchedule) : commands.WriteToDevice(data, timeSchedule);
+    });
     // The note on the unit's clock stood in for the success text; a script's
     // log still ends as after every other write.
-    if (result == 0 && reporter.ClockStopped())
-        output.Status(TextTable::Text(11404));
+    if (result.unitClockStopped)
+        output.Status(TextTable::Text(TextId::WriteSucceeded));
     return CommandContext::DeviceStatus(result, link);
 }
 
