@@ -1,12 +1,9 @@
 #include "CliCommand.h"
 #include "CommandContext.h"
 #include "CommonOptions.h"
-#include "ConsoleReporter.h"
-#include "DeviceSession.h"
+#include "ConsoleSession.h"
 #include "ExitStatus.h"
-#include "Interruption.h"
 #include "KelmData.h"
-#include "KelmLink.h"
 #include "TextTable.h"
 
 #include <QCommandLineParser>
@@ -23,9 +20,7 @@ constexpr int RadioCodeLabels[RadioCodeCount] = {11102, 11103, 11104, 11105, 112
 int Run(CommandContext &context, const QCommandLineParser &parser)
 {
     ConsoleOutput &output = context.Output();
-    KelmLink link;
-    context.PrepareLink(link, parser);
-    ConsoleReporter reporter(output, link);
+    std::optional<RadioCodeTexts> setCodes;
     if (parser.isSet(SetOption)) {
         const QStringList codes = QStringList{parser.value(SetOption)} + parser.positionalArguments();
         static const QRegularExpression hexCode(QStringLiteral("^[0-9A-Fa-f]*$"));
@@ -41,23 +36,22 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
             if (code == QLatin1String("0000") || code == QLatin1String("FFFF"))
                 output.Message(code + QStringLiteral(": ") + TextTable::Text(11429));
         }
-        reporter.SetNewRadioCodes(newCodes);
+        setCodes = newCodes;
     }
-    DeviceSession session(link, reporter, context.DataDirectory(), context.CommandLog());
+    ConsoleSession session(context, parser);
+    session.Reporter().SetNewRadioCodes(setCodes);
     context.SetBackups(session.Commands(), parser);
     // The QEV and the unit are named as read and write name them.
     session.Commands().SetNameConnectFailures(true);
-    const InterruptionCatcher interruption;
-    session.Commands().SetInterruption(interruption.Flag());
     KelmData data;
     const DeviceResult result =
         session.Run([&](DeviceCommands &commands) { return commands.ChangeDeviceRadioCodes(data); });
     if (result.failure == DeviceFailure::Declined) {
         for (int i = 0; i < RadioCodeCount; ++i)
             output.Data() << TextTable::Text(RadioCodeLabels[i]) << QStringLiteral(": ")
-                          << reporter.OldRadioCodes()[i] << QLatin1Char('\n');
+                          << session.Reporter().OldRadioCodes()[i] << QLatin1Char('\n');
     }
-    return CommandContext::DeviceStatus(result, link);
+    return session.Status(result);
 }
 
 // --set takes the first code as its value and the other four as arguments.

@@ -1,12 +1,9 @@
 #include "CommandArguments.h"
 #include "CommandContext.h"
 #include "ConfigListing.h"
-#include "ConsoleReporter.h"
-#include "DeviceSession.h"
+#include "ConsoleSession.h"
 #include "ExitStatus.h"
 #include "FieldCompare.h"
-#include "Interruption.h"
-#include "KelmLink.h"
 #include "TextTable.h"
 
 #include <QCommandLineParser>
@@ -31,17 +28,11 @@ int DiffWithUnit(CommandContext &context, const QCommandLineParser &parser)
         context.Output().Message(TextTable::Format(11419, {fieldName, content}));
         return InvalidConfiguration;
     }
-    KelmLink link;
-    context.PrepareLink(link, parser);
-    ConsoleReporter reporter(context.Output(), link);
-    DeviceSession session(link, reporter, context.DataDirectory(), context.CommandLog(),
-                          CommandContext::LoggedFile(fileName));
-    const InterruptionCatcher interruption;
-    session.Commands().SetInterruption(interruption.Flag());
+    ConsoleSession session(context, parser, fileName);
     const DeviceResult result = session.Run([](DeviceCommands &commands) { return commands.ReadForComparison(); });
     // A wrong CRC has been reported; the fields are compared all the same.
     if (!result.imageTaken)
-        return CommandContext::DeviceStatus(result, link);
+        return session.Status(result);
     const std::vector<FieldDifference> differences =
         FieldCompare::Differences(packed, result.image, context.Lists(), QLocale());
     QTextStream &out = context.Output().Data();

@@ -1,11 +1,8 @@
 #include "CommandArguments.h"
 #include "CommandContext.h"
 #include "ConfigFile.h"
-#include "ConsoleReporter.h"
-#include "DeviceSession.h"
+#include "ConsoleSession.h"
 #include "ExitStatus.h"
-#include "Interruption.h"
-#include "KelmLink.h"
 #include "TextTable.h"
 
 #include <QCommandLineParser>
@@ -25,18 +22,12 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
         output.Message(TextTable::Format(11662, {fileName, TextTable::Text(11620)}));
         return FileError;
     }
-    KelmLink link;
-    context.PrepareLink(link, parser);
-    ConsoleReporter reporter(output, link);
-    DeviceSession session(link, reporter, context.DataDirectory(), context.CommandLog(),
-                          CommandContext::LoggedFile(fileName));
-    const InterruptionCatcher interruption;
-    session.Commands().SetInterruption(interruption.Flag());
+    ConsoleSession session(context, parser, fileName);
     const ValueLists &lists = context.Lists();
     const DeviceResult result = session.Run([&](DeviceCommands &commands) { return commands.ReadFromDevice(lists); });
     // The image is taken even when a value or the CRC is wrong.
     if (!result.imageTaken)
-        return CommandContext::DeviceStatus(result, link);
+        return session.Status(result);
     ImageBuffer image = result.image;
     if (!fileName.isEmpty()) {
         QString reason;
@@ -47,8 +38,8 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
         output.Status(TextTable::Text(11415) + QStringLiteral(": ") + fileName);
     }
     if (fileName.isEmpty() || json)
-        context.PrintListing(image, OriginReadFromUnit, json, link.PortName(), false);
-    return CommandContext::DeviceStatus(result, link);
+        context.PrintListing(image, OriginReadFromUnit, json, session.Link().PortName(), false);
+    return session.Status(result);
 }
 }
 

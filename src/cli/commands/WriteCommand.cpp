@@ -4,12 +4,9 @@
 #include "CommandContext.h"
 #include "CommonOptions.h"
 #include "ConfigListing.h"
-#include "ConsoleReporter.h"
-#include "DeviceSession.h"
+#include "ConsoleSession.h"
 #include "ExitStatus.h"
-#include "Interruption.h"
 #include "KelmData.h"
-#include "KelmLink.h"
 #include "TextId.h"
 #include "TextTable.h"
 
@@ -46,15 +43,9 @@ int WriteToUnit(CommandContext &context, const QCommandLineParser &parser, bool 
         output.Message(TextTable::Format(11419, {fieldName, content}));
         return InvalidConfiguration;
     }
-    KelmLink link;
-    context.PrepareLink(link, parser);
-    ConsoleReporter reporter(output, link);
-    DeviceSession session(link, reporter, context.DataDirectory(), context.CommandLog(),
-                          CommandContext::LoggedFile(fileName));
+    ConsoleSession session(context, parser, fileName);
     context.SetBackups(session.Commands(), parser);
     session.Commands().SetOtherUnitAllowed(restore && parser.isSet(QStringLiteral("other-unit")));
-    const InterruptionCatcher interruption;
-    session.Commands().SetInterruption(interruption.Flag());
     data.ConfigOrigin = OriginWrittenToUnit;
     const bool timeSchedule = data.EditedImage[Addr::TimeScheduleEnabled] == 1;
     const DeviceResult result = session.Run([&](DeviceCommands &commands) {
@@ -64,7 +55,7 @@ int WriteToUnit(CommandContext &context, const QCommandLineParser &parser, bool 
     // log still ends as after every other write.
     if (result.unitClockStopped)
         output.Status(TextTable::Text(TextId::WriteSucceeded));
-    return CommandContext::DeviceStatus(result, link);
+    return session.Status(result);
 }
 
 namespace {
