@@ -470,7 +470,7 @@ int KelmCli::LoadFile(const QString &fileName, ImageBuffer &image)
     return FileError;
 }
 
-void KelmCli::PrintListing(const ImageBuffer &image, int origin, bool json, const QString &source, bool problems)
+void KelmCli::PrintListing(const ImageBuffer &image, Origin origin, bool json, const QString &source, bool problems)
 {
     const ConfigListing listing = ConfigListingText::List(image, Lists(), QLocale(), origin);
     QTextStream &out = m_output.Data();
@@ -492,7 +492,7 @@ void KelmCli::PrintListing(const ImageBuffer &image, int origin, bool json, cons
 
 int KelmCli::ListingStatus(const ImageBuffer &image)
 {
-    return ConfigListingText::List(image, Lists(), QLocale(), OriginOpened).AllValid() ? Ok : InvalidConfiguration;
+    return ConfigListingText::List(image, Lists(), QLocale(), Origin::Opened).AllValid() ? Ok : InvalidConfiguration;
 }
 
 int KelmCli::Show(QCommandLineParser &parser)
@@ -501,7 +501,7 @@ int KelmCli::Show(QCommandLineParser &parser)
     ImageBuffer image{};
     if (const int status = LoadFile(fileName, image))
         return status;
-    PrintListing(image, OriginOpened, parser.isSet(JsonOption), fileName, true);
+    PrintListing(image, Origin::Opened, parser.isSet(JsonOption), fileName, true);
     return ListingStatus(image);
 }
 
@@ -516,8 +516,8 @@ int KelmCli::Diff(QCommandLineParser &parser)
         return status;
     if (const int status = LoadFile(files[1], second))
         return status;
-    const ConfigListing a = ConfigListingText::List(first, Lists(), QLocale(), OriginOpened);
-    const ConfigListing b = ConfigListingText::List(second, Lists(), QLocale(), OriginOpened);
+    const ConfigListing a = ConfigListingText::List(first, Lists(), QLocale(), Origin::Opened);
+    const ConfigListing b = ConfigListingText::List(second, Lists(), QLocale(), Origin::Opened);
     int status = Ok;
     for (const ListedField &field : a.fields) {
         const ListedField *other = b.Find(field.key);
@@ -580,7 +580,7 @@ int KelmCli::Read(QCommandLineParser &parser)
         m_output.Status(TextTable::Text(11415) + QStringLiteral(": ") + output);
     }
     if (output.isEmpty() || json)
-        PrintListing(image, OriginReadFromUnit, json, link.PortName(), false);
+        PrintListing(image, Origin::ReadFromUnit, json, link.PortName(), false);
     return DeviceStatus(result, link);
 }
 
@@ -596,7 +596,7 @@ int KelmCli::Write(QCommandLineParser &parser, bool restore)
         return InvalidConfiguration;
     }
     // A value the window refuses is named as the window names it on opening the file.
-    const ConfigListing listing = ConfigListingText::List(data.EditedImage, Lists(), QLocale(), OriginOpened);
+    const ConfigListing listing = ConfigListingText::List(data.EditedImage, Lists(), QLocale(), Origin::Opened);
     const QStringList problems = ConfigListingText::FieldProblems(listing);
     for (const QString &problem : problems)
         m_output.Message(problem);
@@ -604,10 +604,8 @@ int KelmCli::Write(QCommandLineParser &parser, bool restore)
         return InvalidConfiguration;
     // Packed as the window packs it: every field's check, a new clock stamp
     // and summer-time tables.
-    QString fieldName;
-    QString content;
-    if (ConfigCheck::PackForUnit(data.EditedImage, Lists(), QDateTime::currentDateTime(), fieldName, content) >= 0) {
-        m_output.Message(TextTable::Format(11419, {fieldName, content}));
+    if (const auto refused = ConfigCheck::PackForUnit(data.EditedImage, Lists(), QDateTime::currentDateTime())) {
+        m_output.Message(TextTable::Format(11419, {refused->field, refused->content}));
         return InvalidConfiguration;
     }
     KelmLink link;
@@ -618,7 +616,7 @@ int KelmCli::Write(QCommandLineParser &parser, bool restore)
     session.Commands().SetOtherUnitAllowed(restore && parser.isSet(OtherUnitOption));
     const InterruptionCatcher interruption;
     session.Commands().SetInterruption(interruption.Flag());
-    data.ConfigOrigin = OriginWrittenToUnit;
+    data.ConfigOrigin = Origin::WrittenToUnit;
     const bool timeSchedule = data.EditedImage[Addr::TimeScheduleEnabled] == 1;
     const DeviceResult result = session.Run([&](DeviceCommands &commands) {
         return restore ? commands.RestoreToDevice(data, timeSchedule) : commands.WriteToDevice(data, timeSchedule);

@@ -73,10 +73,8 @@ int KelmCli::DiffWithUnit(QCommandLineParser &parser)
     if (const int status = LoadFile(fileName, packed))
         return status;
     // The file packed as Write To Device would pack it, without the clock.
-    QString fieldName;
-    QString content;
-    if (ConfigCheck::PackFields(packed, Lists(), fieldName, content) >= 0) {
-        m_output.Message(TextTable::Format(11419, {fieldName, content}));
+    if (const auto refused = ConfigCheck::PackFields(packed, Lists())) {
+        m_output.Message(TextTable::Format(11419, {refused->field, refused->content}));
         return ExitStatus::InvalidConfiguration;
     }
     KelmLink link;

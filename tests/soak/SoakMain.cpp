@@ -150,7 +150,7 @@ private:
     QString RandomCode();
     SoakFault RandomFault(Command command);
     Expected Predict(Command command, const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited,
-                     int origin, bool timeSchedule);
+                     Origin origin, bool timeSchedule);
     bool RunOne(int index);
     void Mismatch(int index, const QString &what);
 
@@ -266,7 +266,7 @@ SoakFault Soak::RandomFault(Command command)
 }
 
 Expected Soak::Predict(Command command, const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited,
-                       int origin, bool timeSchedule)
+                       Origin origin, bool timeSchedule)
 {
     switch (command) {
     case Command::Read:
@@ -298,7 +298,7 @@ bool Soak::RunOne(int index)
     Expected expected;
 
     const ImageBuffer edited = RandomImage();
-    const int origin = Pick(0, 4);
+    const Origin origin = Origin(Pick(0, 4));
     const bool timeSchedule = Chance(30);
     m_reporter.accept = Chance(88);
     for (QString &code : m_reporter.newCodes)
@@ -346,7 +346,7 @@ bool Soak::RunOne(int index)
         // Taken as the window takes it.
         if (read.imageTaken) {
             std::copy(read.image.begin(), read.image.begin() + ImageSize, m_data.EditedImage.begin());
-            m_data.ConfigOrigin = OriginReadFromUnit;
+            m_data.ConfigOrigin = Origin::ReadFromUnit;
         }
         result = read.LogNumber();
         break;
@@ -392,7 +392,7 @@ bool Soak::RunOne(int index)
         if (m_data.EditedImage != expected.edited)
             Mismatch(index, QStringLiteral("%1 left the edited image other than intended").arg(name));
         if (m_data.ConfigOrigin != expected.origin)
-            Mismatch(index, QStringLiteral("%1 left origin %2, expected %3").arg(name).arg(m_data.ConfigOrigin).arg(expected.origin));
+            Mismatch(index, QStringLiteral("%1 left origin %2, expected %3").arg(name).arg(int(m_data.ConfigOrigin)).arg(int(expected.origin)));
     } else if (result == 0) {
         // Success must be the clean line's success, over the same data.
         if (expected.result != 0)
