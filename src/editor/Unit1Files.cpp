@@ -1,7 +1,5 @@
 #include "Unit1.h"
 
-#include "WindowDeviceCommands.h"
-
 #include "CommandLine.h"
 #include "CompareDialog.h"
 #include "HistoryDialog.h"
@@ -10,6 +8,8 @@
 #include "KelmLink.h"
 #include "KelmFileName.h"
 #include "LocalFile.h"
+#include "ServiceLog.h"
+#include "WindowDeviceCommands.h"
 #include "SelectFolder.h"
 #include "TextTable.h"
 
@@ -324,7 +324,6 @@ void TfrmMain::mnuFileExitClick()
     default:
         return;
     }
-    if (deviceLink)
-        deviceLink->CloseLink();
+    deviceCommands->CloseLink();
     close();
 }

@@ -182,6 +182,12 @@ KelmLink &WindowDeviceCommands::Link()
     return *deviceLink;
 }
 
+void WindowDeviceCommands::CloseLink()
+{
+    if (deviceLink)
+        deviceLink->CloseLink();
+}
+
 QProgressBar &WindowDeviceCommands::ProgressBar()
 {
     if (!sbProgress) {

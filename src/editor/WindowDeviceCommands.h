@@ -31,6 +31,8 @@ public:
     // The link every device command of the window uses. It opens the port
     // set by KelmLink::SetDefaultPortName (--port, --demo) or finds the QEV.
     KelmLink &Link();
+    // Exit: the link is closed if a command ever opened it.
+    void CloseLink();
     // The radio-codes dialog created at start; without one a dialog is made on first use.
     void SetRadioCodesForm(TfrmWriteRadioCodes *form);
     // True while a device command runs; no device command starts meanwhile.
