@@ -11,6 +11,7 @@
 #include "ServiceLog.h"
 #include "WindowDeviceCommands.h"
 #include "SelectFolder.h"
+#include "TextId.h"
 #include "TextTable.h"
 
 #include <QDir>
@@ -191,7 +192,7 @@ void TfrmMain::OpenFile(const QString &chosen)
 {
     const QString fileName = KelmFileName::WithDefaultExtension(chosen);
     if (int refused = ConfigFile::LoadOpened(fileName, KelmData.ReadBackImage)) {
-        const QStringList args = refused == 11441 ? QStringList{fileName} : QStringList{};
+        const QStringList args = refused == TextId::FileNotFound ? QStringList{fileName} : QStringList{};
         Prompt().Message(UserPrompt::Kind::Error, refused, args);
         return;
     }

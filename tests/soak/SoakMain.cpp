@@ -13,6 +13,7 @@
 // Exit status 0 when every sequence ended as expected.
 #include "DeviceCommands.h"
 #include "KelmIni.h"
+#include "TextId.h"
 #include "KelmData.h"
 #include "KelmLink.h"
 #include "SimServer.h"
@@ -411,8 +412,9 @@ bool Soak::RunOne(int index)
         Mismatch(index, QStringLiteral("%1 left the hourglass showing").arg(name));
     // Never a failure reported as success, nor a success as failure.
     const bool reportedSuccess = !m_reporter.informations.isEmpty()
-        && (m_reporter.informations.last() == 11305 || m_reporter.informations.last() == 11404
-            || m_reporter.informations.last() == 11405);
+        && (m_reporter.informations.last() == TextId::ReadSucceeded
+            || m_reporter.informations.last() == TextId::WriteSucceeded
+            || m_reporter.informations.last() == TextId::RestartUnitClock);
     if (result == 0 && (!m_reporter.errors.isEmpty() || m_reporter.otherErrors > 0 || !reportedSuccess))
         Mismatch(index, QStringLiteral("%1 succeeded without its success message, or with an error").arg(name));
     if (result != 0 && reportedSuccess)
