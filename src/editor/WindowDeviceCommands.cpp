@@ -8,6 +8,7 @@
 #include "ServiceLog.h"
 #include "KelmLink.h"
 #include "RadioCodes.h"
+#include "TextId.h"
 #include "TextTable.h"
 #include "ui_frmMain.h"
 
@@ -128,7 +129,7 @@ public:
     bool AskWriteWithoutBackup(const QString &path, const QString &reason) override
     {
         const CursorLifted lifted(*this);
-        return window.Prompt().Message(UserPrompt::Kind::Warning, 11665, {path, reason},
+        return window.Prompt().Message(UserPrompt::Kind::Warning, TextId::WriteWithoutBackupQuestion, {path, reason},
                                        UserPrompt::Buttons::YesNoDefaultNo)
             == UserPrompt::Answer::Yes;
     }
@@ -245,15 +246,32 @@ QString WindowDeviceCommands::LoggedConfigurationFile()
     return writtenConfigurationFile;
 }
 
+template <typename Command>
+DeviceResult WindowDeviceCommands::Run(const QString &configurationFile, Command command)
+{
+    WindowReporter reporter(*this);
+    DeviceSession session(Link(), reporter, window.ProgramDataDirectory, CommandLog(), configurationFile);
+    return session.Run(command);
+}
+
+bool WindowDeviceCommands::PackWindow(ImageBuffer &image, Origin origin)
+{
+    QString fieldContent;
+    QString fieldName;
+    if (window.ControlsToImage(image, origin, fieldContent, fieldName) < 0)
+        return true;
+    window.Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
+    return false;
+}
+
 void WindowDeviceCommands::ReadFromDevice()
 {
     if (deviceCommandRunning)
         return;
     const RunningCommand running(deviceCommandRunning);
     window.mnuFileNewClick();
-    WindowReporter reporter(*this);
-    DeviceSession session(Link(), reporter, window.ProgramDataDirectory, CommandLog());
-    const DeviceResult result = session.Run([&](DeviceCommands &commands) { return commands.ReadFromDevice(window.Lists()); });
+    const DeviceResult result =
+        Run(QString(), [&](DeviceCommands &commands) { return commands.ReadFromDevice(window.Lists()); });
     if (!result.imageTaken)
         return;
     // The image is shown even when a field of it is refused: that has been said.
@@ -272,17 +290,12 @@ void WindowDeviceCommands::WriteToDevice()
     const RunningCommand running(deviceCommandRunning);
     const QString configurationFile = LoggedConfigurationFile();
     window.KelmData.ConfigOrigin = Origin::WrittenToUnit;
-    QString fieldContent;
-    QString fieldName;
-    if (window.ControlsToImage(window.KelmData.EditedImage, Origin::WrittenToUnit, fieldContent, fieldName) >= 0) {
-        window.Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
+    if (!PackWindow(window.KelmData.EditedImage, Origin::WrittenToUnit))
         return;
-    }
-    WindowReporter reporter(*this);
-    DeviceSession session(Link(), reporter, window.ProgramDataDirectory, CommandLog(), configurationFile);
     const bool timeSchedule = window.ui->cbEnableTimeSchedule->isChecked();
-    const DeviceResult result =
-        session.Run([&](DeviceCommands &commands) { return commands.WriteToDevice(window.KelmData, timeSchedule); });
+    const DeviceResult result = Run(configurationFile, [&](DeviceCommands &commands) {
+        return commands.WriteToDevice(window.KelmData, timeSchedule);
+    });
     // The unit's clock waits for its power switch: the shown date and time no longer tell anything.
     if (result.unitClockStopped) {
         window.ui->edtDate->setText(QStringLiteral("---"));
@@ -295,9 +308,7 @@ void WindowDeviceCommands::ChangeDeviceRadioCodes()
     if (deviceCommandRunning)
         return;
     const RunningCommand running(deviceCommandRunning);
-    WindowReporter reporter(*this);
-    DeviceSession session(Link(), reporter, window.ProgramDataDirectory, CommandLog());
-    session.Run([&](DeviceCommands &commands) { return commands.ChangeDeviceRadioCodes(window.KelmData); });
+    Run(QString(), [&](DeviceCommands &commands) { return commands.ChangeDeviceRadioCodes(window.KelmData); });
 }
 
 void WindowDeviceCommands::CompareWithDevice()
@@ -308,18 +319,10 @@ void WindowDeviceCommands::CompareWithDevice()
     // The window packed as a write would pack it, into a copy: the edited
     // image, the clock and everything else of the window stay as they are.
     ImageBuffer packed = window.KelmData.EditedImage;
-    QString fieldContent;
-    QString fieldName;
-    if (window.ControlsToImage(packed, Origin::Saved, fieldContent, fieldName) >= 0) {
-        window.Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
+    if (!PackWindow(packed, Origin::Saved))
         return;
-    }
-    DeviceResult result;
-    {
-        WindowReporter reporter(*this);
-        DeviceSession session(Link(), reporter, window.ProgramDataDirectory, CommandLog(), LoggedConfigurationFile());
-        result = session.Run([](DeviceCommands &commands) { return commands.ReadForComparison(); });
-    }
+    const DeviceResult result =
+        Run(LoggedConfigurationFile(), [](DeviceCommands &commands) { return commands.ReadForComparison(); });
     // A wrong CRC has been reported; the fields are compared all the same.
     if (!result.imageTaken)
         return;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ConfigImage.h"
+#include "DeviceResult.h"
+
 #include <QString>
 
 #include <memory>
@@ -45,6 +48,13 @@ public:
 
 private:
     class WindowReporter;
+    // One command in a session with the window's reporter and log; the
+    // reporter lives until the command has ended.
+    template <typename Command>
+    DeviceResult Run(const QString &configurationFile, Command command);
+    // The window's fields packed into image as origin packs them; false,
+    // after the message naming the refused field, when one is refused.
+    bool PackWindow(ImageBuffer &image, Origin origin);
     TfrmWriteRadioCodes &RadioCodesForm();
     QProgressBar &ProgressBar();
     // The log the device commands add to; none for the simulated unit of --demo.
