@@ -113,7 +113,7 @@ int CommandContext::LoadFile(const QString &fileName, ImageBuffer &image)
     return FileError;
 }
 
-void CommandContext::PrintListing(const ImageBuffer &image, int origin, bool json, const QString &source,
+void CommandContext::PrintListing(const ImageBuffer &image, Origin origin, bool json, const QString &source,
                                   bool problems)
 {
     const ConfigListing listing = ConfigListingText::List(image, Lists(), QLocale(), origin);
@@ -136,7 +136,7 @@ void CommandContext::PrintListing(const ImageBuffer &image, int origin, bool jso
 
 int CommandContext::ListingStatus(const ImageBuffer &image)
 {
-    return ConfigListingText::List(image, Lists(), QLocale(), OriginOpened).AllValid() ? Ok : InvalidConfiguration;
+    return ConfigListingText::List(image, Lists(), QLocale(), Origin::Opened).AllValid() ? Ok : InvalidConfiguration;
 }
 
 void CommandContext::PrepareLink(KelmLink &link, const QCommandLineParser &parser)

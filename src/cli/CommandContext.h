@@ -40,7 +40,7 @@ public:
     int LoadFile(const QString &fileName, ImageBuffer &image);
     // origin: a file's or the unit's, for the clock. problems: also list what
     // the window would refuse (a read has reported it already).
-    void PrintListing(const ImageBuffer &image, int origin, bool json, const QString &source, bool problems);
+    void PrintListing(const ImageBuffer &image, Origin origin, bool json, const QString &source, bool problems);
     int ListingStatus(const ImageBuffer &image);
 
     void PrepareLink(KelmLink &link, const QCommandLineParser &parser);

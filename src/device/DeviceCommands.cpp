@@ -166,11 +166,9 @@ DeviceResult DeviceCommands::RunReadFromDevice(const FieldLists &lists)
         result.failure = DeviceFailure::ImageUnproven;
     }
     std::vector<FieldShown> shown;
-    QString fieldName;
-    const int address = FieldForm::Decode(result.image, OriginReadFromUnit, lists, QLocale(), shown, fieldName);
-    if (address >= 0) {
+    if (const auto refused = FieldForm::Decode(result.image, Origin::ReadFromUnit, lists, QLocale(), shown)) {
         m_reporter.Message(Kind::Error, TextId::FieldOutOfRange,
-                           {fieldName, QString::number(address), QString::number(result.image[address])});
+                           {refused->field, QString::number(refused->address), refused->content});
         result.failure = DeviceFailure::FieldOutOfRange;
     }
     result.imageTaken = true;

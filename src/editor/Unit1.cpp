@@ -5,6 +5,7 @@
 #include "ComboListControl.h"
 #include "QtUserPrompt.h"
 #include "TextTable.h"
+#include "WindowDeviceCommands.h"
 #include "ui_frmMain.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     , ui(std::make_unique<Ui::frmMain>())
     , ownPrompt(std::make_unique<QtUserPrompt>(this))
     , prompt(ownPrompt.get())
+    , deviceCommands(std::make_unique<WindowDeviceCommands>(*this))
 {
     ui->setupUi(this);
     // Fixed border with system menu, minimise and close, but no maximise.
@@ -49,6 +51,47 @@ TfrmMain::TfrmMain(QWidget *parent)
 }
 
 TfrmMain::~TfrmMain() = default;
+
+// The Communication menu: its commands run in their own collaborator.
+void TfrmMain::mnuComReadFromDeviceClick()
+{
+    deviceCommands->ReadFromDevice();
+}
+
+void TfrmMain::mnuComWriteToDeviceClick()
+{
+    deviceCommands->WriteToDevice();
+}
+
+void TfrmMain::mnuComChangeDeviceRadioCodesClick()
+{
+    deviceCommands->ChangeDeviceRadioCodes();
+}
+
+void TfrmMain::mnuComCompareWithDeviceClick()
+{
+    deviceCommands->CompareWithDevice();
+}
+
+KelmLink &TfrmMain::DeviceLink()
+{
+    return deviceCommands->Link();
+}
+
+void TfrmMain::SetWriteRadioCodesForm(TfrmWriteRadioCodes *form)
+{
+    deviceCommands->SetRadioCodesForm(form);
+}
+
+bool TfrmMain::DeviceCommandRunning() const
+{
+    return deviceCommands->Running();
+}
+
+void TfrmMain::ShowSimulatedUnit(const QString &devicePath)
+{
+    deviceCommands->ShowSimulatedUnit(devicePath);
+}
 
 int TfrmMain::Scaled(int designPixels)
 {

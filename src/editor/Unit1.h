@@ -2,7 +2,6 @@
 
 #include "CodeList.h"
 #include "FieldForm.h"
-#include "ServiceLog.h"
 #include "KelmData.h"
 #include "KelmIni.h"
 #include "UserPrompt.h"
@@ -108,9 +107,9 @@ private:
 public:
     // Both return -1, or the address of the last failing field with its name
     // (and, on the way out, the text it holds).
-    int ImageToControls(const ImageBuffer &image, int origin, QString &FieldName);
+    int ImageToControls(const ImageBuffer &image, Origin origin, QString &FieldName);
     void ShowUnitClock(const ImageBuffer &image);
-    int ControlsToImage(ImageBuffer &image, int origin, QString &FieldContent, QString &FieldName);
+    int ControlsToImage(ImageBuffer &image, Origin origin, QString &FieldContent, QString &FieldName);
 
     // The PC's clock, read for the clock stamp of a write to the unit and the
     // year of the summer-time view; tests set a fixed time.
@@ -197,38 +196,19 @@ private:
     void WriteEditedImage();
     // End of file commands and document state
 
-    // Device commands (Unit1Device.cpp)
+    // Device commands (WindowDeviceCommands.cpp)
 public:
-    // The link every device command of this window uses. It opens the port
-    // set by KelmLink::SetDefaultPortName (--port, --demo) or finds the QEV.
+    // The link every device command of this window uses.
     class KelmLink &DeviceLink();
     // The radio-codes dialog created at start; without one the window makes its own.
     void SetWriteRadioCodesForm(class TfrmWriteRadioCodes *form);
     // True while a device command runs; no device command starts meanwhile.
-    bool DeviceCommandRunning() const { return deviceCommandRunning; }
+    bool DeviceCommandRunning() const;
     // --demo: the status bar says for good that the unit is simulated.
     void ShowSimulatedUnit(const QString &devicePath);
 
 private:
-    class DeviceWindowReporter;
-    class TfrmWriteRadioCodes &WriteRadioCodesForm();
-    class QProgressBar &DeviceProgressBar();
-    std::shared_ptr<class KelmLink> deviceLink;
-    // The service log every device command of the window adds to.
-    std::unique_ptr<ServiceLog> serviceLog;
-    ServiceLog &ServiceLogOf();
-    // The log the device commands add to; none for the simulated unit of --demo.
-    ServiceLog *CommandLog();
-    bool logDeviceCommands = true;
-    // The file the configuration to be written or compared came from, for the
-    // log: CurrentFileName after Open or Save As, and still after writes of
-    // that configuration; none after New or Read From Device, when
-    // CurrentFileName only names the last file. Called before a write sets
-    // ConfigOrigin to 4.
-    QString LoggedConfigurationFile();
-    QString writtenConfigurationFile;
-    class TfrmWriteRadioCodes *writeRadioCodesForm = nullptr;
-    class QProgressBar *sbProgress = nullptr;
-    bool deviceCommandRunning = false;
+    friend class WindowDeviceCommands;
+    std::unique_ptr<class WindowDeviceCommands> deviceCommands;
     // End of device commands
 };

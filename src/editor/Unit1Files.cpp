@@ -8,7 +8,10 @@
 #include "KelmLink.h"
 #include "KelmFileName.h"
 #include "LocalFile.h"
+#include "ServiceLog.h"
+#include "WindowDeviceCommands.h"
 #include "SelectFolder.h"
+#include "TextId.h"
 #include "TextTable.h"
 
 #include <QDir>
@@ -33,10 +36,10 @@ QString OpenSaveFilter()
 int TfrmMain::TakeLoadedFile(const QString &fileName)
 {
     KelmData.CurrentFileName = fileName;
-    KelmData.ConfigOrigin = OriginOpened;
+    KelmData.ConfigOrigin = Origin::Opened;
     UpdateTitle();
     QString fieldName;
-    const int failed = ImageToControls(KelmData.ReadBackImage, OriginOpened, fieldName);
+    const int failed = ImageToControls(KelmData.ReadBackImage, Origin::Opened, fieldName);
     if (failed >= 0)
         ShowConversionMessage(KelmData.ReadBackImage, failed, fieldName);
     // The image is taken even when a field could not be shown.
@@ -83,7 +86,7 @@ TfrmHistory &TfrmMain::HistoryForm()
 
 void TfrmMain::mnuFileHistoryClick()
 {
-    ServiceLog &log = ServiceLogOf();
+    ServiceLog &log = deviceCommands->ServiceLogOf();
     QString backup;
     const bool read = log.Browse([&](QSqlDatabase &db) {
         QSqlError error;
@@ -128,17 +131,17 @@ void TfrmMain::UpdateTitle()
 {
     QString first;
     switch (KelmData.ConfigOrigin) {
-    case OriginNew:
+    case Origin::New:
         first = TextTable::Text(11417);
         break;
-    case OriginOpened:
-    case OriginSaved:
+    case Origin::Opened:
+    case Origin::Saved:
         first = KelmFileName::NamePart(KelmData.CurrentFileName);
         break;
-    case OriginReadFromUnit:
+    case Origin::ReadFromUnit:
         first = TextTable::Text(11601);
         break;
-    default:
+    case Origin::WrittenToUnit:
         return;
     }
     setWindowTitle(TextTable::FormatPattern(QStringLiteral("%s - %s"), {first, TextTable::Text(10001)}));
@@ -152,7 +155,7 @@ void TfrmMain::ShowConversionMessage(const ImageBuffer &image, int address, cons
 
 QString TfrmMain::DialogStartFolder() const
 {
-    if (KelmData.ConfigOrigin >= OriginOpened && KelmData.ConfigOrigin <= OriginWrittenToUnit) {
+    if (KelmData.ConfigOrigin != Origin::New) {
         const QString folder = QFileInfo(KelmData.CurrentFileName).absolutePath();
         if (!KelmData.CurrentFileName.isEmpty() && QFileInfo(folder).isDir())
             return folder;
@@ -168,9 +171,9 @@ void TfrmMain::mnuFileNewClick()
         SetStatusText(QString());
         return;
     }
-    KelmData.ConfigOrigin = OriginNew;
+    KelmData.ConfigOrigin = Origin::New;
     QString fieldName;
-    const int failed = ImageToControls(KelmData.EditedImage, OriginNew, fieldName);
+    const int failed = ImageToControls(KelmData.EditedImage, Origin::New, fieldName);
     if (failed >= 0)
         ShowConversionMessage(KelmData.EditedImage, failed, fieldName);
     SetStatusText(TextTable::Text(11438));
@@ -189,7 +192,7 @@ void TfrmMain::OpenFile(const QString &chosen)
 {
     const QString fileName = KelmFileName::WithDefaultExtension(chosen);
     if (int refused = ConfigFile::LoadOpened(fileName, KelmData.ReadBackImage)) {
-        const QStringList args = refused == 11441 ? QStringList{fileName} : QStringList{};
+        const QStringList args = refused == TextId::FileNotFound ? QStringList{fileName} : QStringList{};
         Prompt().Message(UserPrompt::Kind::Error, refused, args);
         return;
     }
@@ -203,7 +206,7 @@ bool TfrmMain::PackForSave()
 {
     QString fieldContent;
     QString fieldName;
-    if (ControlsToImage(KelmData.EditedImage, OriginSaved, fieldContent, fieldName) < 0)
+    if (ControlsToImage(KelmData.EditedImage, Origin::Saved, fieldContent, fieldName) < 0)
         return true;
     Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
     SetStatusText(QString());
@@ -224,7 +227,7 @@ void TfrmMain::WriteEditedImage()
 
 void TfrmMain::mnuFileSaveClick()
 {
-    if (KelmData.ConfigOrigin != OriginOpened && KelmData.ConfigOrigin != OriginSaved) {
+    if (KelmData.ConfigOrigin != Origin::Opened && KelmData.ConfigOrigin != Origin::Saved) {
         mnuFileSaveAsClick();
         return;
     }
@@ -253,7 +256,7 @@ void TfrmMain::mnuFileSaveAsClick()
             return;
     }
     KelmData.CurrentFileName = fileName;
-    KelmData.ConfigOrigin = OriginSaved;
+    KelmData.ConfigOrigin = Origin::Saved;
     WriteEditedImage();
     UpdateTitle();
 }
@@ -322,7 +325,6 @@ void TfrmMain::mnuFileExitClick()
     default:
         return;
     }
-    if (deviceLink)
-        deviceLink->CloseLink();
+    deviceCommands->CloseLink();
     close();
 }

@@ -81,10 +81,13 @@ const CodeList &TfrmMain::ListCodes(const char *listControl) const
     return DaylightSavingRegionCodes;
 }
 
-int TfrmMain::ImageToControls(const ImageBuffer &image, int origin, QString &FieldName)
+int TfrmMain::ImageToControls(const ImageBuffer &image, Origin origin, QString &FieldName)
 {
     std::vector<FieldShown> shown;
-    const int result = FieldForm::Decode(image, origin, Lists(), QLocale(), shown, FieldName);
+    const std::optional<FieldRefusal> refused = FieldForm::Decode(image, origin, Lists(), QLocale(), shown);
+    const int result = refused ? refused->address : -1;
+    if (refused)
+        FieldName = refused->field;
     // Each control in the transfer's order: putting a text in runs the field's
     // change check, ticking a box its click handler, as typing would.
     for (const FieldShown &entry : shown) {
@@ -154,8 +157,13 @@ std::vector<FieldShown> TfrmMain::ControlContents() const
     return shown;
 }
 
-int TfrmMain::ControlsToImage(ImageBuffer &image, int origin, QString &FieldContent, QString &FieldName)
+int TfrmMain::ControlsToImage(ImageBuffer &image, Origin origin, QString &FieldContent, QString &FieldName)
 {
-    const QDateTime now = origin == OriginWrittenToUnit ? CurrentDateTime() : QDateTime();
-    return FieldForm::Encode(ControlContents(), image, origin, Lists(), QLocale(), now, FieldContent, FieldName);
+    const QDateTime now = origin == Origin::WrittenToUnit ? CurrentDateTime() : QDateTime();
+    const std::optional<FieldRefusal> refused = FieldForm::Encode(ControlContents(), image, origin, Lists(), QLocale(), now);
+    if (!refused)
+        return -1;
+    FieldName = refused->field;
+    FieldContent = refused->content;
+    return refused->address;
 }

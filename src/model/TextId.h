@@ -21,6 +21,8 @@ inline constexpr int NoContactWithQev = 11409;
 inline constexpr int WrongProductType = 11431;
 inline constexpr int ImageUnproven = 11434;
 inline constexpr int ScheduleNotSupported = 11504;
+// Files
+inline constexpr int FileNotFound = 11441;
 // Backups and interruption
 inline constexpr int WriteWithoutBackupQuestion = 11665;
 inline constexpr int WritingWithoutBackup = 11666;

@@ -41,7 +41,7 @@ TEST_P(ChangeRadioCodes, ReportsAsTheFailureTableSays)
     reporter.dialogNewCodes = {QStringLiteral("ABCD"), QStringLiteral("0012"), QStringLiteral("ffff"),
                                QStringLiteral("1234"), QString()};
     data.EditedImage.fill(0x77);
-    data.ConfigOrigin = OriginOpened;
+    data.ConfigOrigin = Origin::Opened;
 
     EXPECT_EQ(commands->ChangeDeviceRadioCodes(data).LogNumber(), c.result);
     EXPECT_EQ(reporter.Numbers(), c.numbers);
@@ -51,7 +51,7 @@ TEST_P(ChangeRadioCodes, ReportsAsTheFailureTableSays)
     EXPECT_FALSE(reporter.busy);
     EXPECT_EQ(Backups().size(), c.written ? 1 : 0);
     // The window's document is never touched.
-    EXPECT_EQ(data.ConfigOrigin, OriginOpened);
+    EXPECT_EQ(data.ConfigOrigin, Origin::Opened);
     EXPECT_TRUE(std::all_of(data.EditedImage.begin(), data.EditedImage.end(), [](quint8 b) { return b == 0x77; }));
     if (!c.written && sim) {
         EXPECT_EQ(UnitNow(), memory);

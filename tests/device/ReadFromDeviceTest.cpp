@@ -45,7 +45,7 @@ TEST_P(ReadFromDevice, ReportsAndTakesTheImageAsTheFailureTableSays)
         StartUnit(memory, c.faults);
 
     // What New left in the window.
-    data.ConfigOrigin = OriginNew;
+    data.ConfigOrigin = Origin::New;
     data.EditedImage.fill(0xA5);
     const ImageBuffer before = data.EditedImage;
 
@@ -54,7 +54,7 @@ TEST_P(ReadFromDevice, ReportsAndTakesTheImageAsTheFailureTableSays)
     EXPECT_EQ(result.imageTaken, c.taken);
     // The window takes the image it is given.
     if (result.imageTaken) {
-        data.ConfigOrigin = OriginReadFromUnit;
+        data.ConfigOrigin = Origin::ReadFromUnit;
         std::copy(result.image.begin(), result.image.begin() + ImageSize, data.EditedImage.begin());
     }
     EXPECT_EQ(reporter.Numbers(), c.numbers);
@@ -64,14 +64,14 @@ TEST_P(ReadFromDevice, ReportsAndTakesTheImageAsTheFailureTableSays)
     EXPECT_TRUE(Commands('W').isEmpty());
 
     if (c.taken) {
-        EXPECT_EQ(data.ConfigOrigin, OriginReadFromUnit);
+        EXPECT_EQ(data.ConfigOrigin, Origin::ReadFromUnit);
         EXPECT_EQ(FromImage(data.EditedImage), memory);
         EXPECT_TRUE(std::equal(data.EditedImage.begin() + ImageSize, data.EditedImage.end(),
                                before.begin() + ImageSize))
             << "only the 256 bytes of the image are taken";
         EXPECT_EQ(FromImage(result.image), memory);
     } else {
-        EXPECT_EQ(data.ConfigOrigin, OriginNew);
+        EXPECT_EQ(data.ConfigOrigin, Origin::New);
         EXPECT_EQ(data.EditedImage, before);
     }
 }

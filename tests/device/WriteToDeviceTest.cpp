@@ -79,7 +79,7 @@ TEST_P(WriteToDevice, ReportsAndWritesAsTheFailureTableSays)
         NoQev();
     else
         StartUnit(memory, c.faults);
-    data.ConfigOrigin = OriginWrittenToUnit;
+    data.ConfigOrigin = Origin::WrittenToUnit;
     data.EditedImage = WindowImage();
     data.EditedImage[Addr::AutoResetTime + 1] = c.autoReset ? 30 : 0;
     data.EditedImage[Addr::PeekFunctionEnabled] = c.peek ? 1 : 0;
@@ -91,7 +91,7 @@ TEST_P(WriteToDevice, ReportsAndWritesAsTheFailureTableSays)
     EXPECT_FALSE(link.IsOpen());
     EXPECT_FALSE(reporter.busy);
     EXPECT_FALSE(reporter.progressShowing);
-    EXPECT_EQ(data.ConfigOrigin, OriginWrittenToUnit);
+    EXPECT_EQ(data.ConfigOrigin, Origin::WrittenToUnit);
 
     const QList<QByteArray> writes = Commands('W');
     EXPECT_EQ(!writes.isEmpty(), c.written);

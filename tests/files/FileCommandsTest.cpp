@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(WriteImage(path, Image(marker), length));
         prompt.fileNames.enqueue(path);
         window->mnuFileOpenClick();
-        ASSERT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+        ASSERT_EQ(window->KelmData.ConfigOrigin, Origin::Opened);
         prompt.Clear();
         prompt.fileQuestions.clear();
     }
@@ -51,7 +51,7 @@ TEST_F(FileCommands, NewLoadsTheDefaultFileAndShowsItsOrigin)
     window->mnuFileNewClick();
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_EQ(Edited(), Bytes(Image(DefaultMarker)));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::New);
     EXPECT_EQ(window->KelmData.CurrentFileName, Path("work/Dörr3.Kelm")) << "New keeps the last file's name";
     EXPECT_EQ(window->StatusText(), QStringLiteral("Standard konfigurationsfil öppnad"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("(Standard) - KELM konfigurering"));
@@ -89,7 +89,7 @@ TEST_F(FileCommands, NewWithoutAReadableDefaultFileChangesNothing)
         EXPECT_EQ(prompt.Numbers(), QList<int>{11411});
         EXPECT_EQ(prompt.shown.value(0).kind, Kind::Error);
         EXPECT_EQ(Edited(), Bytes(Image(0x55))) << "a short file must not leave a partial image";
-        EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+        EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::Opened);
         EXPECT_EQ(window->windowTitle(), Title("Kept.Kelm"));
         EXPECT_EQ(window->StatusText(), QString());
         prompt.Clear();
@@ -145,7 +145,7 @@ TEST_F(FileCommands, OpenRefusesFilesInTheOrderOfItsChecks)
         }
         EXPECT_EQ(Edited(), Bytes(Image(0x55)));
         EXPECT_EQ(window->KelmData.CurrentFileName, Path("work/Kept.Kelm"));
-        EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+        EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::Opened);
         EXPECT_EQ(window->windowTitle(), Title("Kept.Kelm"));
         EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
         prompt.Clear();
@@ -163,7 +163,7 @@ TEST_F(FileCommands, OpenRefusesAFileItCannotRead)
     window->mnuFileOpenClick();
     // An unreadable file has no size either, so the length check refuses it.
     EXPECT_EQ(prompt.Numbers(), QList<int>{11439});
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::New);
 }
 
 TEST_F(FileCommands, OpenTakesTheFileAndTellsSo)
@@ -182,7 +182,7 @@ TEST_F(FileCommands, OpenTakesTheFileAndTellsSo)
     EXPECT_EQ(window->StatusText(), prompt.shown[0].text);
     EXPECT_EQ(Edited(), Bytes(image));
     EXPECT_EQ(window->KelmData.CurrentFileName, path);
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::Opened);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Dörr3.Kelm - KELM konfigurering"));
     EXPECT_EQ(prompt.fileQuestions, QStringList{window->DefaultConfigDirectory});
 }
@@ -216,7 +216,7 @@ TEST_F(FileCommands, OpenWithAnInvalidFieldReportsItAndTakesTheImage)
     EXPECT_EQ(prompt.shown[0].text, TextTable::Format(11418, {TextTable::Text(11143), "53", "200"}));
     EXPECT_EQ(window->StatusText(), QStringLiteral("Konfigurationsfil 'Odd.Kelm' öppnad"));
     EXPECT_EQ(Edited(), Bytes(image));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::Opened);
 }
 
 // A value beyond its field's range reaches the field whole, however long it
@@ -278,7 +278,7 @@ TEST_F(FileCommands, CancelledOpenChangesNothing)
 {
     window->mnuFileOpenClick();
     EXPECT_TRUE(prompt.shown.isEmpty());
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::New);
     EXPECT_EQ(window->StatusText(), TextTable::Text(11438));
 }
 
@@ -289,22 +289,22 @@ TEST_F(FileCommands, DialogsStartInTheCurrentFilesFolderUnlessNewOrGone)
 
     struct Case
     {
-        int origin;
+        Origin origin;
         bool folderExists;
         QString expected;
     };
     const QString fileFolder = Path("work/elsewhere");
     const QString standard = window->DefaultConfigDirectory;
     const Case cases[] = {
-        {OriginNew, true, standard},
-        {OriginOpened, true, fileFolder},
-        {OriginSaved, true, fileFolder},
-        {OriginReadFromUnit, true, fileFolder},
-        {OriginWrittenToUnit, true, fileFolder},
-        {OriginReadFromUnit, false, standard},
+        {Origin::New, true, standard},
+        {Origin::Opened, true, fileFolder},
+        {Origin::Saved, true, fileFolder},
+        {Origin::ReadFromUnit, true, fileFolder},
+        {Origin::WrittenToUnit, true, fileFolder},
+        {Origin::ReadFromUnit, false, standard},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.origin);
+        SCOPED_TRACE(int(c.origin));
         window->KelmData.CurrentFileName = c.folderExists ? Path("work/elsewhere/A.Kelm") : Path("work/gone/A.Kelm");
         window->KelmData.ConfigOrigin = c.origin;
         prompt.fileQuestions.clear();
@@ -317,21 +317,21 @@ TEST_F(FileCommands, DialogsStartInTheCurrentFilesFolderUnlessNewOrGone)
 
 TEST_F(FileCommands, SaveAfterNewOrAReadAsksForAName)
 {
-    for (int origin : {OriginNew, OriginReadFromUnit, OriginWrittenToUnit}) {
-        SCOPED_TRACE(origin);
+    for (Origin origin : {Origin::New, Origin::ReadFromUnit, Origin::WrittenToUnit}) {
+        SCOPED_TRACE(int(origin));
         window->KelmData.CurrentFileName = Path("work/Old.Kelm");
         ASSERT_TRUE(WriteImage(Path("work/Old.Kelm"), Image(0x10)));
         window->KelmData.ConfigOrigin = origin;
         prompt.fileQuestions.clear();
-        prompt.fileNames.enqueue(Path(QStringLiteral("work/New%1.Kelm").arg(origin)));
+        prompt.fileNames.enqueue(Path(QStringLiteral("work/New%1.Kelm").arg(int(origin))));
 
         window->mnuFileSaveClick();
 
         EXPECT_EQ(prompt.fileQuestions.size(), 1);
         EXPECT_EQ(TestSupport::ReadAll(Path("work/Old.Kelm")), Bytes(Image(0x10)));
-        EXPECT_EQ(TestSupport::ReadAll(Path(QStringLiteral("work/New%1.Kelm").arg(origin))), Edited());
-        EXPECT_EQ(window->KelmData.ConfigOrigin, OriginSaved);
-        EXPECT_EQ(window->windowTitle(), Title(QStringLiteral("New%1.Kelm").arg(origin)));
+        EXPECT_EQ(TestSupport::ReadAll(Path(QStringLiteral("work/New%1.Kelm").arg(int(origin)))), Edited());
+        EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::Saved);
+        EXPECT_EQ(window->windowTitle(), Title(QStringLiteral("New%1.Kelm").arg(int(origin))));
     }
 }
 
@@ -351,7 +351,7 @@ TEST_F(FileCommands, SaveWritesTheOpenedFileWithoutAQuestion)
     EXPECT_EQ(quint8(saved[Addr::InPassageDelay]), 42);
     EXPECT_EQ(quint8(saved[MarkerAddress]), 0x33);
     EXPECT_EQ(window->StatusText(), QStringLiteral("Konfigurationsfilen sparad"));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::Opened);
     EXPECT_EQ(window->windowTitle(), Title("Dörr3.Kelm"));
 }
 
@@ -453,7 +453,7 @@ TEST_F(FileCommands, SaveAsAsksBeforeOverwritingTheFinalName)
     EXPECT_EQ(prompt.shown[0].kind, Kind::Information);
     EXPECT_EQ(prompt.shown[0].buttons, UserPrompt::Buttons::YesNo);
     EXPECT_EQ(TestSupport::ReadAll(target), Bytes(Image(0x71)));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::New);
     EXPECT_EQ(window->windowTitle(), Title("(Standard)"));
     EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
 
@@ -463,7 +463,7 @@ TEST_F(FileCommands, SaveAsAsksBeforeOverwritingTheFinalName)
     EXPECT_EQ(prompt.Numbers(), QList<int>{11413});
     EXPECT_EQ(TestSupport::ReadAll(target), Edited());
     EXPECT_EQ(window->KelmData.CurrentFileName, target);
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginSaved);
+    EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::Saved);
 }
 
 TEST_F(FileCommands, SaveAsRefusesAReadOnlyTarget)
@@ -478,7 +478,7 @@ TEST_F(FileCommands, SaveAsRefusesAReadOnlyTarget)
     ASSERT_EQ(prompt.Numbers(), QList<int>{11303});
     EXPECT_EQ(prompt.shown[0].kind, Kind::Information);
     EXPECT_EQ(TestSupport::ReadAll(target), Bytes(Image(0x72)));
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::New);
     EXPECT_EQ(window->KelmData.CurrentFileName, QString());
     EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
 }
@@ -508,7 +508,7 @@ TEST_F(FileCommands, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(prompt.Numbers(), QList<int>({11413, 11412}));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(window->KelmData.CurrentFileName, folder) << "Save As has taken the name before the write";
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginSaved);
+    EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::Saved);
     EXPECT_EQ(window->windowTitle(), Title("Folder.Kelm"));
 }
 
@@ -550,7 +550,7 @@ TEST_F(FileCommands, ARefusedFieldStopsSaveAndSaveAsBeforeAnything)
     window->mnuFileSaveAsClick();
     EXPECT_EQ(prompt.Numbers(), QList<int>{11419});
     EXPECT_TRUE(prompt.fileQuestions.isEmpty()) << "no name is asked for";
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::Opened);
 }
 
 TEST_F(FileCommands, CancelledSaveAsWritesNothing)
@@ -559,7 +559,7 @@ TEST_F(FileCommands, CancelledSaveAsWritesNothing)
     window->mnuFileSaveAsClick();
     EXPECT_EQ(prompt.fileQuestions.size(), 1);
     EXPECT_TRUE(prompt.shown.isEmpty());
-    EXPECT_EQ(window->KelmData.ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->KelmData.ConfigOrigin, Origin::New);
     EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
     EXPECT_EQ(QDir(Path("work")).entryList(QDir::Files), QStringList());
 }

@@ -13,6 +13,7 @@
 // Exit status 0 when every sequence ended as expected.
 #include "DeviceCommands.h"
 #include "KelmIni.h"
+#include "TextId.h"
 #include "KelmData.h"
 #include "KelmLink.h"
 #include "SimServer.h"
@@ -150,7 +151,7 @@ private:
     QString RandomCode();
     SoakFault RandomFault(Command command);
     Expected Predict(Command command, const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited,
-                     int origin, bool timeSchedule);
+                     Origin origin, bool timeSchedule);
     bool RunOne(int index);
     void Mismatch(int index, const QString &what);
 
@@ -266,7 +267,7 @@ SoakFault Soak::RandomFault(Command command)
 }
 
 Expected Soak::Predict(Command command, const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited,
-                       int origin, bool timeSchedule)
+                       Origin origin, bool timeSchedule)
 {
     switch (command) {
     case Command::Read:
@@ -298,7 +299,7 @@ bool Soak::RunOne(int index)
     Expected expected;
 
     const ImageBuffer edited = RandomImage();
-    const int origin = Pick(0, 4);
+    const Origin origin = Origin(Pick(0, 4));
     const bool timeSchedule = Chance(30);
     m_reporter.accept = Chance(88);
     for (QString &code : m_reporter.newCodes)
@@ -346,7 +347,7 @@ bool Soak::RunOne(int index)
         // Taken as the window takes it.
         if (read.imageTaken) {
             std::copy(read.image.begin(), read.image.begin() + ImageSize, m_data.EditedImage.begin());
-            m_data.ConfigOrigin = OriginReadFromUnit;
+            m_data.ConfigOrigin = Origin::ReadFromUnit;
         }
         result = read.LogNumber();
         break;
@@ -392,7 +393,7 @@ bool Soak::RunOne(int index)
         if (m_data.EditedImage != expected.edited)
             Mismatch(index, QStringLiteral("%1 left the edited image other than intended").arg(name));
         if (m_data.ConfigOrigin != expected.origin)
-            Mismatch(index, QStringLiteral("%1 left origin %2, expected %3").arg(name).arg(m_data.ConfigOrigin).arg(expected.origin));
+            Mismatch(index, QStringLiteral("%1 left origin %2, expected %3").arg(name).arg(int(m_data.ConfigOrigin)).arg(int(expected.origin)));
     } else if (result == 0) {
         // Success must be the clean line's success, over the same data.
         if (expected.result != 0)
@@ -411,8 +412,9 @@ bool Soak::RunOne(int index)
         Mismatch(index, QStringLiteral("%1 left the hourglass showing").arg(name));
     // Never a failure reported as success, nor a success as failure.
     const bool reportedSuccess = !m_reporter.informations.isEmpty()
-        && (m_reporter.informations.last() == 11305 || m_reporter.informations.last() == 11404
-            || m_reporter.informations.last() == 11405);
+        && (m_reporter.informations.last() == TextId::ReadSucceeded
+            || m_reporter.informations.last() == TextId::WriteSucceeded
+            || m_reporter.informations.last() == TextId::RestartUnitClock);
     if (result == 0 && (!m_reporter.errors.isEmpty() || m_reporter.otherErrors > 0 || !reportedSuccess))
         Mismatch(index, QStringLiteral("%1 succeeded without its success message, or with an error").arg(name));
     if (result != 0 && reportedSuccess)

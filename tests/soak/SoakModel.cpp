@@ -132,7 +132,7 @@ bool LineModel::WriteRange(const ImageBuffer &image, int first, int last)
 }
 
 namespace {
-Expected Start(const QByteArray &unit, const ImageBuffer &edited, int origin)
+Expected Start(const QByteArray &unit, const ImageBuffer &edited, Origin origin)
 {
     Expected e;
     e.memory = unit;
@@ -176,7 +176,7 @@ Proof ReadProven(LineModel &line, ImageBuffer &image)
 }
 }
 
-Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin,
+Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin,
                      const FieldLists &lists)
 {
     Expected e = Start(unit, edited, origin);
@@ -195,10 +195,9 @@ Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const Image
         return Finish(e, line, 11431);
     // A bad CRC is reported, but the image is taken all the same.
     CopyRange(read, e.edited, 0, ImageSize - 1);
-    e.origin = OriginReadFromUnit;
+    e.origin = Origin::ReadFromUnit;
     std::vector<FieldShown> shown;
-    QString fieldName;
-    if (FieldForm::Decode(read, OriginReadFromUnit, lists, QLocale(), shown, fieldName) >= 0)
+    if (FieldForm::Decode(read, Origin::ReadFromUnit, lists, QLocale(), shown))
         return Finish(e, line, 11418);
     return Finish(e, line, proof == Proof::Proven ? 0 : 11434);
 }
@@ -206,7 +205,7 @@ Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const Image
 namespace {
 enum class WriteMode { Configure, Restore };
 
-Expected PredictWriteImage(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin,
+Expected PredictWriteImage(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin,
                            bool timeScheduleChecked, WriteMode mode)
 {
     Expected e = Start(unit, edited, origin);
@@ -285,18 +284,18 @@ Expected PredictWriteImage(const QByteArray &unit, const SoakFault &fault, const
 }
 }
 
-Expected PredictWrite(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin,
+Expected PredictWrite(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin,
                       bool timeScheduleChecked)
 {
     return PredictWriteImage(unit, fault, edited, origin, timeScheduleChecked, WriteMode::Configure);
 }
 
-Expected PredictRestore(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin)
+Expected PredictRestore(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin)
 {
     return PredictWriteImage(unit, fault, edited, origin, edited[Addr::TimeScheduleEnabled] != 0, WriteMode::Restore);
 }
 
-Expected PredictRadioCodes(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin,
+Expected PredictRadioCodes(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin,
                            bool accept, const RadioCodeTexts &newCodes)
 {
     // The window's image and origin are never touched by this command.

@@ -22,10 +22,8 @@ int DiffWithUnit(CommandContext &context, const QCommandLineParser &parser)
     if (const int status = context.LoadFile(fileName, packed))
         return status;
     // The file packed as Write To Device would pack it, without the clock.
-    QString fieldName;
-    QString content;
-    if (ConfigCheck::PackFields(packed, context.Lists(), fieldName, content) >= 0) {
-        context.Output().Message(TextTable::Format(11419, {fieldName, content}));
+    if (const auto refused = ConfigCheck::PackFields(packed, context.Lists())) {
+        context.Output().Message(TextTable::Format(11419, {refused->field, refused->content}));
         return InvalidConfiguration;
     }
     ConsoleSession session(context, parser, fileName);
@@ -65,8 +63,8 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
         return status;
     if (const int status = context.LoadFile(files[1], second))
         return status;
-    const ConfigListing a = ConfigListingText::List(first, context.Lists(), QLocale(), OriginOpened);
-    const ConfigListing b = ConfigListingText::List(second, context.Lists(), QLocale(), OriginOpened);
+    const ConfigListing a = ConfigListingText::List(first, context.Lists(), QLocale(), Origin::Opened);
+    const ConfigListing b = ConfigListingText::List(second, context.Lists(), QLocale(), Origin::Opened);
     int status = Ok;
     for (const ListedField &field : a.fields) {
         const ListedField *other = b.Find(field.key);

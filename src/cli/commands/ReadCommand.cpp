@@ -38,7 +38,7 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
         output.Status(TextTable::Text(11415) + QStringLiteral(": ") + fileName);
     }
     if (fileName.isEmpty() || json)
-        context.PrintListing(image, OriginReadFromUnit, json, session.Link().PortName(), false);
+        context.PrintListing(image, Origin::ReadFromUnit, json, session.Link().PortName(), false);
     return session.Status(result);
 }
 }

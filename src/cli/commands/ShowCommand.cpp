@@ -13,7 +13,7 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
     ImageBuffer image{};
     if (const int status = context.LoadFile(fileName, image))
         return status;
-    context.PrintListing(image, OriginOpened, parser.isSet(QStringLiteral("json")), fileName, true);
+    context.PrintListing(image, Origin::Opened, parser.isSet(QStringLiteral("json")), fileName, true);
     return context.ListingStatus(image);
 }
 }

@@ -28,7 +28,7 @@ int WriteToUnit(CommandContext &context, const QCommandLineParser &parser, bool 
         return InvalidConfiguration;
     }
     // A value the window refuses is named as the window names it on opening the file.
-    const ConfigListing listing = ConfigListingText::List(data.EditedImage, context.Lists(), QLocale(), OriginOpened);
+    const ConfigListing listing = ConfigListingText::List(data.EditedImage, context.Lists(), QLocale(), Origin::Opened);
     const QStringList problems = ConfigListingText::FieldProblems(listing);
     for (const QString &problem : problems)
         output.Message(problem);
@@ -36,17 +36,14 @@ int WriteToUnit(CommandContext &context, const QCommandLineParser &parser, bool 
         return InvalidConfiguration;
     // Packed as the window packs it: every field's check, a new clock stamp
     // and summer-time tables.
-    QString fieldName;
-    QString content;
-    if (ConfigCheck::PackForUnit(data.EditedImage, context.Lists(), QDateTime::currentDateTime(), fieldName, content)
-        >= 0) {
-        output.Message(TextTable::Format(11419, {fieldName, content}));
+    if (const auto refused = ConfigCheck::PackForUnit(data.EditedImage, context.Lists(), QDateTime::currentDateTime())) {
+        output.Message(TextTable::Format(11419, {refused->field, refused->content}));
         return InvalidConfiguration;
     }
     ConsoleSession session(context, parser, fileName);
     context.SetBackups(session.Commands(), parser);
     session.Commands().SetOtherUnitAllowed(restore && parser.isSet(QStringLiteral("other-unit")));
-    data.ConfigOrigin = OriginWrittenToUnit;
+    data.ConfigOrigin = Origin::WrittenToUnit;
     const bool timeSchedule = data.EditedImage[Addr::TimeScheduleEnabled] == 1;
     const DeviceResult result = session.Run([&](DeviceCommands &commands) {
         return restore ? commands.RestoreToDevice(data, timeSchedule) : commands.WriteToDevice(data, timeSchedule);

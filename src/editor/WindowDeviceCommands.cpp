@@ -1,3 +1,5 @@
+#include "WindowDeviceCommands.h"
+
 #include "Unit1.h"
 
 #include "CompareDialog.h"
@@ -6,6 +8,7 @@
 #include "ServiceLog.h"
 #include "KelmLink.h"
 #include "RadioCodes.h"
+#include "TextId.h"
 #include "TextTable.h"
 #include "ui_frmMain.h"
 
@@ -66,11 +69,11 @@ UserPrompt::Kind PromptKind(DeviceReporter::Kind kind)
 
 // The window's side of a device command: status bar, progress bar, cursor,
 // message boxes, the read image and the radio-codes dialog.
-class TfrmMain::DeviceWindowReporter final : public DeviceReporter
+class WindowDeviceCommands::WindowReporter final : public DeviceReporter
 {
 public:
-    explicit DeviceWindowReporter(TfrmMain &window) : window(window) {}
-    ~DeviceWindowReporter() override { BusyCursor(false); }
+    explicit WindowReporter(WindowDeviceCommands &commands) : commands(commands), window(commands.window) {}
+    ~WindowReporter() override { BusyCursor(false); }
 
     void Message(Kind kind, int textNumber, const QStringList &args) override
     {
@@ -96,7 +99,7 @@ public:
 
     void Progress(int done, int total) override
     {
-        QProgressBar &bar = window.DeviceProgressBar();
+        QProgressBar &bar = commands.ProgressBar();
         if (total <= 0) {
             bar.hide();
             return;
@@ -109,7 +112,7 @@ public:
 
     bool AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes) override
     {
-        return window.WriteRadioCodesForm().Ask(oldCodes, newCodes);
+        return commands.RadioCodesForm().Ask(oldCodes, newCodes);
     }
 
     // The window's status bar has the command's own texts; the backup is found in its folder.
@@ -126,7 +129,7 @@ public:
     bool AskWriteWithoutBackup(const QString &path, const QString &reason) override
     {
         const CursorLifted lifted(*this);
-        return window.Prompt().Message(UserPrompt::Kind::Warning, 11665, {path, reason},
+        return window.Prompt().Message(UserPrompt::Kind::Warning, TextId::WriteWithoutBackupQuestion, {path, reason},
                                        UserPrompt::Buttons::YesNoDefaultNo)
             == UserPrompt::Answer::Yes;
     }
@@ -136,17 +139,18 @@ private:
     class CursorLifted
     {
     public:
-        explicit CursorLifted(DeviceWindowReporter &reporter) : reporter(reporter), wasBusy(reporter.busy)
+        explicit CursorLifted(WindowReporter &reporter) : reporter(reporter), wasBusy(reporter.busy)
         {
             reporter.BusyCursor(false);
         }
         ~CursorLifted() { reporter.BusyCursor(wasBusy); }
 
     private:
-        DeviceWindowReporter &reporter;
+        WindowReporter &reporter;
         bool wasBusy;
     };
 
+    WindowDeviceCommands &commands;
     TfrmMain &window;
     bool busy = false;
 };
@@ -168,147 +172,159 @@ private:
 
 } // namespace
 
-KelmLink &TfrmMain::DeviceLink()
+WindowDeviceCommands::WindowDeviceCommands(TfrmMain &window) : window(window) {}
+
+WindowDeviceCommands::~WindowDeviceCommands() = default;
+
+KelmLink &WindowDeviceCommands::Link()
 {
     if (!deviceLink)
         deviceLink = std::make_shared<KelmLink>(std::make_shared<RepaintingLinkClock>());
     return *deviceLink;
 }
 
-QProgressBar &TfrmMain::DeviceProgressBar()
+void WindowDeviceCommands::CloseLink()
+{
+    if (deviceLink)
+        deviceLink->CloseLink();
+}
+
+QProgressBar &WindowDeviceCommands::ProgressBar()
 {
     if (!sbProgress) {
-        sbProgress = new QProgressBar(ui->sbStatus);
+        sbProgress = new QProgressBar(window.ui->sbStatus);
         sbProgress->setObjectName(QStringLiteral("sbProgress"));
         sbProgress->setTextVisible(false);
-        sbProgress->setMaximumWidth(Scaled(160));
+        sbProgress->setMaximumWidth(TfrmMain::Scaled(160));
         sbProgress->hide();
-        ui->sbStatus->addPermanentWidget(sbProgress);
+        window.ui->sbStatus->addPermanentWidget(sbProgress);
     }
     return *sbProgress;
 }
 
-void TfrmMain::SetWriteRadioCodesForm(TfrmWriteRadioCodes *form)
+void WindowDeviceCommands::SetRadioCodesForm(TfrmWriteRadioCodes *form)
 {
     writeRadioCodesForm = form;
 }
 
-TfrmWriteRadioCodes &TfrmMain::WriteRadioCodesForm()
+TfrmWriteRadioCodes &WindowDeviceCommands::RadioCodesForm()
 {
     if (!writeRadioCodesForm)
-        writeRadioCodesForm = new TfrmWriteRadioCodes(this);
-    writeRadioCodesForm->SetPrompt(PromptForDialogs());
+        writeRadioCodesForm = new TfrmWriteRadioCodes(&window);
+    writeRadioCodesForm->SetPrompt(window.PromptForDialogs());
     return *writeRadioCodesForm;
 }
 
-void TfrmMain::ShowSimulatedUnit(const QString &devicePath)
+void WindowDeviceCommands::ShowSimulatedUnit(const QString &devicePath)
 {
     // A simulated unit is no unit serviced: its commands stay out of the log.
     logDeviceCommands = false;
-    auto *label = new QLabel(TextTable::Format(11664, {devicePath}), ui->sbStatus);
+    auto *label = new QLabel(TextTable::Format(11664, {devicePath}), window.ui->sbStatus);
     label->setObjectName(QStringLiteral("sbSimulatedUnit"));
-    ui->sbStatus->addPermanentWidget(label);
+    window.ui->sbStatus->addPermanentWidget(label);
 }
 
-ServiceLog *TfrmMain::CommandLog()
+ServiceLog *WindowDeviceCommands::CommandLog()
 {
     // Without its data folder (set up at creation) the window has nowhere to log.
-    return logDeviceCommands && !ProgramDataDirectory.isEmpty() ? &ServiceLogOf() : nullptr;
+    return logDeviceCommands && !window.ProgramDataDirectory.isEmpty() ? &ServiceLogOf() : nullptr;
 }
 
-ServiceLog &TfrmMain::ServiceLogOf()
+ServiceLog &WindowDeviceCommands::ServiceLogOf()
 {
     if (!serviceLog)
-        serviceLog = std::make_unique<ServiceLog>(ProgramDataDirectory);
+        serviceLog = std::make_unique<ServiceLog>(window.ProgramDataDirectory);
     return *serviceLog;
 }
 
-QString TfrmMain::LoggedConfigurationFile()
+QString WindowDeviceCommands::LoggedConfigurationFile()
 {
-    if (KelmData.ConfigOrigin == OriginOpened || KelmData.ConfigOrigin == OriginSaved)
-        writtenConfigurationFile = KelmData.CurrentFileName;
-    else if (KelmData.ConfigOrigin != OriginWrittenToUnit)
+    if (window.KelmData.ConfigOrigin == Origin::Opened || window.KelmData.ConfigOrigin == Origin::Saved)
+        writtenConfigurationFile = window.KelmData.CurrentFileName;
+    else if (window.KelmData.ConfigOrigin != Origin::WrittenToUnit)
         writtenConfigurationFile.clear();
     return writtenConfigurationFile;
 }
 
-void TfrmMain::mnuComReadFromDeviceClick()
+template <typename Command>
+DeviceResult WindowDeviceCommands::Run(const QString &configurationFile, Command command)
+{
+    WindowReporter reporter(*this);
+    DeviceSession session(Link(), reporter, window.ProgramDataDirectory, CommandLog(), configurationFile);
+    return session.Run(command);
+}
+
+bool WindowDeviceCommands::PackWindow(ImageBuffer &image, Origin origin)
+{
+    QString fieldContent;
+    QString fieldName;
+    if (window.ControlsToImage(image, origin, fieldContent, fieldName) < 0)
+        return true;
+    window.Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
+    return false;
+}
+
+void WindowDeviceCommands::ReadFromDevice()
 {
     if (deviceCommandRunning)
         return;
     const RunningCommand running(deviceCommandRunning);
-    mnuFileNewClick();
-    DeviceWindowReporter reporter(*this);
-    DeviceSession session(DeviceLink(), reporter, ProgramDataDirectory, CommandLog());
-    const DeviceResult result = session.Run([&](DeviceCommands &commands) { return commands.ReadFromDevice(Lists()); });
+    window.mnuFileNewClick();
+    const DeviceResult result =
+        Run(QString(), [&](DeviceCommands &commands) { return commands.ReadFromDevice(window.Lists()); });
     if (!result.imageTaken)
         return;
     // The image is shown even when a field of it is refused: that has been said.
-    KelmData.ConfigOrigin = OriginReadFromUnit;
+    window.KelmData.ConfigOrigin = Origin::ReadFromUnit;
     QString fieldName;
-    ImageToControls(result.image, OriginReadFromUnit, fieldName);
-    std::copy(result.image.begin(), result.image.begin() + ImageSize, KelmData.EditedImage.begin());
-    std::copy(result.image.begin(), result.image.begin() + ImageSize, KelmData.ReadBackImage.begin());
-    UpdateTitle();
+    window.ImageToControls(result.image, Origin::ReadFromUnit, fieldName);
+    std::copy(result.image.begin(), result.image.begin() + ImageSize, window.KelmData.EditedImage.begin());
+    std::copy(result.image.begin(), result.image.begin() + ImageSize, window.KelmData.ReadBackImage.begin());
+    window.UpdateTitle();
 }
 
-void TfrmMain::mnuComWriteToDeviceClick()
+void WindowDeviceCommands::WriteToDevice()
 {
     if (deviceCommandRunning)
         return;
     const RunningCommand running(deviceCommandRunning);
     const QString configurationFile = LoggedConfigurationFile();
-    KelmData.ConfigOrigin = OriginWrittenToUnit;
-    QString fieldContent;
-    QString fieldName;
-    if (ControlsToImage(KelmData.EditedImage, OriginWrittenToUnit, fieldContent, fieldName) >= 0) {
-        Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
+    window.KelmData.ConfigOrigin = Origin::WrittenToUnit;
+    if (!PackWindow(window.KelmData.EditedImage, Origin::WrittenToUnit))
         return;
-    }
-    DeviceWindowReporter reporter(*this);
-    DeviceSession session(DeviceLink(), reporter, ProgramDataDirectory, CommandLog(), configurationFile);
-    const bool timeSchedule = ui->cbEnableTimeSchedule->isChecked();
-    const DeviceResult result =
-        session.Run([&](DeviceCommands &commands) { return commands.WriteToDevice(KelmData, timeSchedule); });
+    const bool timeSchedule = window.ui->cbEnableTimeSchedule->isChecked();
+    const DeviceResult result = Run(configurationFile, [&](DeviceCommands &commands) {
+        return commands.WriteToDevice(window.KelmData, timeSchedule);
+    });
     // The unit's clock waits for its power switch: the shown date and time no longer tell anything.
     if (result.unitClockStopped) {
-        ui->edtDate->setText(QStringLiteral("---"));
-        ui->edtTime->setText(QStringLiteral("---"));
+        window.ui->edtDate->setText(QStringLiteral("---"));
+        window.ui->edtTime->setText(QStringLiteral("---"));
     }
 }
 
-void TfrmMain::mnuComChangeDeviceRadioCodesClick()
+void WindowDeviceCommands::ChangeDeviceRadioCodes()
 {
     if (deviceCommandRunning)
         return;
     const RunningCommand running(deviceCommandRunning);
-    DeviceWindowReporter reporter(*this);
-    DeviceSession session(DeviceLink(), reporter, ProgramDataDirectory, CommandLog());
-    session.Run([&](DeviceCommands &commands) { return commands.ChangeDeviceRadioCodes(KelmData); });
+    Run(QString(), [&](DeviceCommands &commands) { return commands.ChangeDeviceRadioCodes(window.KelmData); });
 }
 
-void TfrmMain::mnuComCompareWithDeviceClick()
+void WindowDeviceCommands::CompareWithDevice()
 {
     if (deviceCommandRunning)
         return;
     const RunningCommand running(deviceCommandRunning);
     // The window packed as a write would pack it, into a copy: the edited
     // image, the clock and everything else of the window stay as they are.
-    ImageBuffer packed = KelmData.EditedImage;
-    QString fieldContent;
-    QString fieldName;
-    if (ControlsToImage(packed, OriginSaved, fieldContent, fieldName) >= 0) {
-        Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
+    ImageBuffer packed = window.KelmData.EditedImage;
+    if (!PackWindow(packed, Origin::Saved))
         return;
-    }
-    DeviceResult result;
-    {
-        DeviceWindowReporter reporter(*this);
-        DeviceSession session(DeviceLink(), reporter, ProgramDataDirectory, CommandLog(), LoggedConfigurationFile());
-        result = session.Run([](DeviceCommands &commands) { return commands.ReadForComparison(); });
-    }
+    const DeviceResult result =
+        Run(LoggedConfigurationFile(), [](DeviceCommands &commands) { return commands.ReadForComparison(); });
     // A wrong CRC has been reported; the fields are compared all the same.
     if (!result.imageTaken)
         return;
-    CompareForm().ShowDifferences(FieldCompare::Differences(packed, result.image, Lists(), QLocale()));
+    window.CompareForm().ShowDifferences(FieldCompare::Differences(packed, result.image, window.Lists(), QLocale()));
 }
