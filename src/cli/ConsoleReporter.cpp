@@ -1,11 +1,9 @@
 #include "ConsoleReporter.h"
 
-#include "FieldForm.h"
-#include "ValueLists.h"
-#include "ConfigListing.h"
 #include "ConsoleOutput.h"
 #include "KelmLink.h"
 #include "SystemError.h"
+#include "TextId.h"
 #include "TextTable.h"
 
 #include <QFileInfo>
@@ -13,12 +11,10 @@
 namespace {
 // The group a serial port belongs to when its file does not say.
 const QString SerialGroup = QStringLiteral("dialout");
-// The note that the unit's clock stands until its power switch is turned off and on.
-constexpr int ClockInstruction = 11405;
 }
 
-ConsoleReporter::ConsoleReporter(ConsoleOutput &output, const ValueLists &lists, const KelmLink &link)
-    : m_output(output), m_lists(lists), m_link(link)
+ConsoleReporter::ConsoleReporter(ConsoleOutput &output, const KelmLink &link)
+    : m_output(output), m_link(link)
 {
 }
 
@@ -51,7 +47,7 @@ void ConsoleReporter::Message(Kind kind, int textNumber, const QStringList &args
     const QString text = TextTable::Format(textNumber, args);
     // Restarting the unit's clock is work for the technician, not news of
     // how the work goes.
-    if (textNumber == ClockInstruction) {
+    if (textNumber == TextId::RestartUnitClock) {
         m_output.Instruction(text);
         return;
     }
@@ -61,7 +57,7 @@ void ConsoleReporter::Message(Kind kind, int textNumber, const QStringList &args
     }
     // The cause first, then what the window would say; but a port held by
     // another program has nothing to do with the cables.
-    if (textNumber == 11409) {
+    if (textNumber == TextId::NoContactWithQev) {
         const QString cause = OpenFailureText(m_link);
         if (!cause.isEmpty())
             m_output.Message(cause);
@@ -69,17 +65,6 @@ void ConsoleReporter::Message(Kind kind, int textNumber, const QStringList &args
             return;
     }
     m_output.Message(text);
-}
-
-int ConsoleReporter::ShowReadImage(const ImageBuffer &image, QString &fieldName)
-{
-    std::vector<FieldShown> shown;
-    return FieldForm::Decode(image, OriginReadFromUnit, m_lists, QLocale(), shown, fieldName);
-}
-
-void ConsoleReporter::UnitClockStopped()
-{
-    m_clockStopped = true;
 }
 
 bool ConsoleReporter::AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes)
@@ -100,4 +85,14 @@ bool ConsoleReporter::AskWriteWithoutBackup(const QString &path, const QString &
 {
     m_output.Message(TextTable::Format(11667, {path, reason}));
     return false;
+}
+
+void ConsoleReporter::ServiceLogNotice(const QString &notice)
+{
+    m_output.Message(notice);
+}
+
+void ConsoleReporter::ServiceLogProblem(const QString &problem)
+{
+    m_output.Message(problem);
 }

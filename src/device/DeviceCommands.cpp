@@ -1,7 +1,9 @@
 #include "DeviceCommands.h"
 
 #include "ConfigFile.h"
+#include "FieldForm.h"
 #include "KelmLink.h"
+#include "TextId.h"
 #include "TextTable.h"
 #include "WritePlan.h"
 
@@ -19,11 +21,6 @@ constexpr int RadioCodeAddresses[RadioCodeCount] = {
 
 // The bytes before the configuration proper: equipment type and radio codes.
 constexpr int HeadLast = 13;
-
-void CopyRange(const ImageBuffer &from, ImageBuffer &to, int first, int last)
-{
-    std::copy(from.begin() + first, from.begin() + last + 1, to.begin() + first);
-}
 
 // Blocks of at most 16 bytes that a range first..last is transferred in.
 int BlockCount(int first, int last)
@@ -50,26 +47,27 @@ void DeviceCommands::Finish()
     m_reporter.BusyCursor(false);
 }
 
-int DeviceCommands::Connect(int statusText)
+DeviceFailure DeviceCommands::Connect(int statusText)
 {
     m_reporter.BusyCursor(true);
     if (m_link.OpenLink() != KelmLink::Success)
-        return Fail(11409);
+        return Fail(DeviceFailure::NoContactWithQev);
     if (m_link.CheckPresence() != KelmLink::Success)
-        return Fail(11408);
+        return Fail(DeviceFailure::NoContactWithUnit);
     m_reporter.StatusText(TextTable::Text(statusText));
     m_reporter.RepaintOnce();
-    return 0;
+    return DeviceFailure::None;
 }
 
-int DeviceCommands::Fail(int textNumber)
+DeviceFailure DeviceCommands::Fail(DeviceFailure failure)
 {
     if (Interrupted())
         return StopInterrupted();
     Finish();
-    m_reporter.StatusText(TextTable::Text(textNumber));
-    m_reporter.Message(Kind::Error, textNumber);
-    return textNumber;
+    const int text = FailureText(failure);
+    m_reporter.StatusText(TextTable::Text(text));
+    m_reporter.Message(Kind::Error, text);
+    return failure;
 }
 
 void DeviceCommands::BeginProgress(int blocks)
@@ -112,113 +110,123 @@ int DeviceCommands::WriteRange(const ImageBuffer &image, int first, int last)
     return result;
 }
 
-int DeviceCommands::Traced(const char *command, int result)
+DeviceResult DeviceCommands::Traced(const char *command, DeviceResult result)
 {
+    const int number = result.LogNumber();
     QString meaning;
-    if (result == 0)
+    if (result.failure == DeviceFailure::None)
         meaning = QStringLiteral("success");
-    else if (result == Aborted)
+    else if (result.failure == DeviceFailure::Declined)
         meaning = QStringLiteral("nothing written, as chosen");
-    else if (result == BackupFailed)
+    else if (result.failure == DeviceFailure::BackupFailed)
         meaning = QStringLiteral("no backup, nothing written");
     else
-        meaning = QStringLiteral("text %1 \"%2\"").arg(result).arg(TextTable::Text(result).section(u'\n', 0, 0));
-    m_link.TraceNote(QStringLiteral("%1 ended: result %2 (%3)").arg(QLatin1String(command)).arg(result).arg(meaning));
+        meaning = QStringLiteral("text %1 \"%2\"").arg(number).arg(TextTable::Text(number).section(u'\n', 0, 0));
+    m_link.TraceNote(QStringLiteral("%1 ended: result %2 (%3)").arg(QLatin1String(command)).arg(number).arg(meaning));
     return result;
 }
 
-int DeviceCommands::ReadFromDevice(KelmData &data)
+DeviceResult DeviceCommands::ReadFromDevice(const FieldLists &lists)
 {
     BeginRecord("read");
-    return Logged(Traced("Read From Device", RunReadFromDevice(data)));
+    return Logged(Traced("Read From Device", RunReadFromDevice(lists)));
 }
 
-int DeviceCommands::RunReadFromDevice(KelmData &data)
+DeviceFailure DeviceCommands::ReadUnit(ImageBuffer &unit, ImageProof &proof)
 {
-    if (const int failed = Connect(11304))
-        return failed;
-
-    BeginProgress(BlockCount(Addr::FactoryAreaFirst, Addr::FactoryAreaLast) + BlockCount(0, ImageSize - 1));
-    if (ReadRange(data.ReadBackImage, Addr::FactoryAreaFirst, Addr::FactoryAreaLast) != KelmLink::Success)
-        return Fail(11408);
-    SeenFactory(data.ReadBackImage);
-    const ImageProof proof = ReadProvenImage(data.ReadBackImage);
-    if (proof == ImageProof::ReadFailed)
-        return Fail(11306);
-    m_record.crcBefore = m_record.crcAfter = data.ReadBackImage[Addr::Crc];
-    m_reporter.Progress(0, 0);
-    m_reporter.BusyCursor(false);
-
-    if (proof == ImageProof::WrongType)
-        return Stop(11431);
-
-    // An image that could not be proven is shown all the same, but never as a good one.
-    int result = 0;
-    if (proof != ImageProof::Proven) {
-        m_reporter.StatusText(QString());
-        m_reporter.Message(Kind::Error, 11434);
-        result = 11434;
-    }
-    data.ConfigOrigin = OriginReadFromUnit;
-    QString fieldName;
-    const int address = m_reporter.ShowReadImage(data.ReadBackImage, fieldName);
-    if (address >= 0) {
-        m_reporter.Message(Kind::Error, 11418,
-                           {fieldName, QString::number(address), QString::number(data.ReadBackImage[address])});
-        result = 11418;
-    }
-    CopyRange(data.ReadBackImage, data.EditedImage, 0, ImageSize - 1);
-    if (result == 0) {
-        m_reporter.StatusText(TextTable::Text(11305));
-        m_reporter.Message(Kind::Information, 11305);
-    }
-    m_reporter.ReadImageTaken();
-    Finish();
-    return result;
-}
-
-int DeviceCommands::ReadUnitForComparison(ImageBuffer &unit)
-{
-    if (const int failed = Connect(11304))
+    if (const DeviceFailure failed = Connect(TextId::Reading); failed != DeviceFailure::None)
         return failed;
     BeginProgress(BlockCount(Addr::FactoryAreaFirst, Addr::FactoryAreaLast) + BlockCount(0, ImageSize - 1));
     if (ReadRange(unit, Addr::FactoryAreaFirst, Addr::FactoryAreaLast) != KelmLink::Success)
-        return Fail(11408);
+        return Fail(DeviceFailure::NoContactWithUnit);
     SeenFactory(unit);
-    const ImageProof proof = ReadProvenImage(unit);
+    proof = ReadProvenImage(unit);
     if (proof == ImageProof::ReadFailed)
-        return Fail(11306);
+        return Fail(DeviceFailure::ReadFailed);
     m_record.crcBefore = m_record.crcAfter = unit[Addr::Crc];
     if (proof == ImageProof::WrongType)
-        return Stop(11431);
-    Finish();
-    m_reporter.StatusText(QString());
-    if (proof != ImageProof::Proven) {
-        m_reporter.Message(Kind::Error, 11434);
-        return 11434;
-    }
-    return 0;
+        return Stop(DeviceFailure::WrongProductType);
+    return DeviceFailure::None;
 }
 
-int DeviceCommands::WriteToDevice(KelmData &data, bool timeScheduleChecked)
+DeviceResult DeviceCommands::RunReadFromDevice(const FieldLists &lists)
+{
+    DeviceResult result;
+    ImageProof proof = ImageProof::ReadFailed;
+    result.failure = ReadUnit(result.image, proof);
+    if (!result.Succeeded())
+        return result;
+    m_reporter.Progress(0, 0);
+    m_reporter.BusyCursor(false);
+
+    // An image that could not be proven is shown all the same, but never as a good one.
+    if (proof != ImageProof::Proven) {
+        m_reporter.StatusText(QString());
+        m_reporter.Message(Kind::Error, TextId::ImageUnproven);
+        result.failure = DeviceFailure::ImageUnproven;
+    }
+    std::vector<FieldShown> shown;
+    if (const auto refused = FieldForm::Decode(result.image, Origin::ReadFromUnit, lists, QLocale(), shown)) {
+        m_reporter.Message(Kind::Error, TextId::FieldOutOfRange,
+                           {refused->field, QString::number(refused->address), refused->content});
+        result.failure = DeviceFailure::FieldOutOfRange;
+    }
+    result.imageTaken = true;
+    if (result.Succeeded()) {
+        m_reporter.StatusText(TextTable::Text(TextId::ReadSucceeded));
+        m_reporter.Message(Kind::Information, TextId::ReadSucceeded);
+    }
+    Finish();
+    return result;
+}
+
+DeviceResult DeviceCommands::RunReadForComparison()
+{
+    DeviceResult result;
+    ImageProof proof = ImageProof::ReadFailed;
+    result.failure = ReadUnit(result.image, proof);
+    if (!result.Succeeded())
+        return result;
+    Finish();
+    m_reporter.StatusText(QString());
+    result.imageTaken = true;
+    if (proof != ImageProof::Proven) {
+        m_reporter.Message(Kind::Error, TextId::ImageUnproven);
+        result.failure = DeviceFailure::ImageUnproven;
+    }
+    return result;
+}
+
+DeviceResult DeviceCommands::WriteToDevice(KelmData &data, bool timeScheduleChecked)
 {
     BeginRecord("write");
     return Logged(Traced("Write To Device", WriteImage(data, WritePlan::Mode::Configure, timeScheduleChecked)));
 }
 
-int DeviceCommands::RestoreToDevice(KelmData &data, bool timeScheduleChecked)
+DeviceResult DeviceCommands::RestoreToDevice(KelmData &data, bool timeScheduleChecked)
 {
     BeginRecord("restore");
     return Logged(Traced("Restore To Device", WriteImage(data, WritePlan::Mode::Restore, timeScheduleChecked)));
 }
 
-int DeviceCommands::WriteImage(KelmData &data, WritePlan::Mode mode, bool timeScheduleChecked)
+DeviceFailure DeviceCommands::CheckUnitFits(const ImageBuffer &image, const ImageBuffer &unit, WritePlan::Mode mode)
 {
-    ImageBuffer &image = data.EditedImage;
-    ImageBuffer &unit = data.ReadBackImage;
+    if (!KelmData::HasKelmProductType(unit))
+        return Stop(DeviceFailure::WrongProductType);
+    if (mode == WritePlan::Mode::Restore && !m_otherUnitAllowed
+        && KelmData::SerialNumber(image) != KelmData::SerialNumber(unit))
+        return Stop(DeviceFailure::OtherUnit,
+                    {QString::number(KelmData::SerialNumber(image)), QString::number(KelmData::SerialNumber(unit))});
+    return DeviceFailure::None;
+}
 
-    if (const int failed = Connect(11401))
-        return failed;
+DeviceResult DeviceCommands::WriteImage(KelmData &data, WritePlan::Mode mode, bool timeScheduleChecked)
+{
+    ImageBuffer &unit = data.ReadBackImage;
+    DeviceResult result;
+    result.failure = Connect(TextId::Writing);
+    if (!result.Succeeded())
+        return result;
 
     // Without a backup nothing reads the unit's CRC byte: it is read with the
     // first bytes, so the log still knows what the unit held.
@@ -227,29 +235,40 @@ int DeviceCommands::WriteImage(KelmData &data, WritePlan::Mode mode, bool timeSc
                   + (crcByItself ? 1 : 0));
     if (ReadRange(unit, 0, HeadLast) != KelmLink::Success
         || ReadRange(unit, Addr::FactoryAreaFirst, Addr::FactoryAreaLast) != KelmLink::Success
-        || (crcByItself && ReadRange(unit, Addr::Crc, Addr::Crc) != KelmLink::Success))
-        return Fail(11408);
+        || (crcByItself && ReadRange(unit, Addr::Crc, Addr::Crc) != KelmLink::Success)) {
+        result.failure = Fail(DeviceFailure::NoContactWithUnit);
+        return result;
+    }
     SeenFactory(unit);
     if (crcByItself)
         m_record.crcBefore = unit[Addr::Crc];
-    if (!KelmData::HasKelmProductType(unit))
-        return Stop(11431);
-    if (mode == WritePlan::Mode::Restore && !m_otherUnitAllowed
-        && KelmData::SerialNumber(image) != KelmData::SerialNumber(unit))
-        return Stop(11677, {QString::number(KelmData::SerialNumber(image)), QString::number(KelmData::SerialNumber(unit))});
+    result.failure = CheckUnitFits(data.EditedImage, unit, mode);
+    if (!result.Succeeded())
+        return result;
 
-    const WritePlan plan = WritePlan::Make(image, unit, mode, timeScheduleChecked);
-    image = plan.image;
+    const WritePlan plan = WritePlan::Make(data.EditedImage, unit, mode, timeScheduleChecked);
+    data.EditedImage = plan.image;
     for (const int warning : plan.warnings)
         m_reporter.Message(Kind::Warning, warning);
-    if (plan.refusal != 0)
-        return Fail(plan.refusal);
+    result.warnings = plan.warnings;
+    if (plan.refusal != 0) {
+        result.failure = Fail(DeviceFailure::ScheduleNotSupported);
+        return result;
+    }
+    result.failure = ExecuteWrite(plan, data);
+    result.unitClockStopped = result.Succeeded() && plan.clockNote;
+    return result;
+}
 
+DeviceFailure DeviceCommands::ExecuteWrite(const WritePlan &plan, KelmData &data)
+{
+    const ImageBuffer &image = data.EditedImage;
+    ImageBuffer &unit = data.ReadBackImage;
     int writeBlocks = 0;
     for (const WritePlan::Range &range : plan.ranges)
         writeBlocks += BlockCount(range.first, range.last);
     BeginProgress((m_backups ? BlockCount(0, ImageSize - 1) : 0) + writeBlocks);
-    if (const int failed = BackUpUnit())
+    if (const DeviceFailure failed = BackUpUnit(); failed != DeviceFailure::None)
         return failed;
 
     m_record.imageWritten = QByteArray(reinterpret_cast<const char *>(image.data()), ImageSize);
@@ -260,56 +279,53 @@ int DeviceCommands::WriteImage(KelmData &data, WritePlan::Mode mode, bool timeSc
     for (const WritePlan::Range &range : plan.ranges)
         failures += WriteRange(image, range.first, range.last) != KelmLink::Success;
     if (failures > 0)
-        return Fail(11407);
+        return Fail(DeviceFailure::WriteFailed);
 
-    m_reporter.StatusText(TextTable::Text(11402));
+    m_reporter.StatusText(TextTable::Text(TextId::Verifying));
     m_reporter.RepaintOnce();
     BeginProgress(BlockCount(0, ImageSize - 1));
     if (ReadRange(unit, 0, ImageSize - 1) != KelmLink::Success)
-        return Fail(11406);
+        return Fail(DeviceFailure::VerifyFailed);
     m_record.crcAfter = unit[Addr::Crc];
     if (!data.CompareWithReadBack(0, Addr::Crc)
         || !data.CompareWithReadBack(Addr::ClockStampFirst, Addr::ClockStampLast))
-        return Fail(11406);
+        return Fail(DeviceFailure::VerifyFailed);
 
-    m_reporter.StatusText(TextTable::Text(11403));
+    m_reporter.StatusText(TextTable::Text(TextId::Done));
     Finish();
-    if (plan.clockNote) {
-        m_reporter.UnitClockStopped();
-        m_reporter.Message(Kind::Information, 11405);
-    } else {
-        m_reporter.Message(Kind::Information, 11404);
-    }
-    return 0;
+    m_reporter.Message(Kind::Information, plan.clockNote ? TextId::RestartUnitClock : TextId::WriteSucceeded);
+    return DeviceFailure::None;
 }
 
-int DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
+DeviceResult DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
 {
     BeginRecord("codes");
-    return Logged(Traced("Change Device Radio Codes", RunChangeDeviceRadioCodes(data)));
+    DeviceResult result;
+    result.failure = RunChangeDeviceRadioCodes(data);
+    return Logged(Traced("Change Device Radio Codes", result));
 }
 
-int DeviceCommands::RunChangeDeviceRadioCodes(KelmData &data)
+DeviceFailure DeviceCommands::RunChangeDeviceRadioCodes(KelmData &data)
 {
     ImageBuffer unit{};
     m_reporter.BusyCursor(true);
-    int readFailure = 11306;
+    DeviceFailure readFailure = DeviceFailure::ReadFailed;
     ImageProof proof = ImageProof::ReadFailed;
     if (m_link.OpenLink() != KelmLink::Success) {
-        readFailure = m_nameConnectFailures ? 11409 : 11306;
+        readFailure = m_nameConnectFailures ? DeviceFailure::NoContactWithQev : DeviceFailure::ReadFailed;
     } else if (m_link.CheckPresence() != KelmLink::Success) {
-        readFailure = m_nameConnectFailures ? 11408 : 11306;
+        readFailure = m_nameConnectFailures ? DeviceFailure::NoContactWithUnit : DeviceFailure::ReadFailed;
     } else {
         BeginProgress(BlockCount(Addr::FactoryAreaFirst, Addr::FactoryAreaFirst) + BlockCount(0, ImageSize - 1));
         if (ReadRange(unit, Addr::FactoryAreaFirst, Addr::FactoryAreaFirst) != KelmLink::Success)
-            return Fail(11408);
+            return Fail(DeviceFailure::NoContactWithUnit);
         proof = ReadProvenImage(unit);
         if (proof != ImageProof::ReadFailed) {
             SeenFactory(unit);
             m_record.crcBefore = unit[Addr::Crc];
         }
         if (proof == ImageProof::WrongType)
-            return Stop(11431);
+            return Stop(DeviceFailure::WrongProductType);
     }
     m_reporter.Progress(0, 0);
     m_reporter.BusyCursor(false);
@@ -317,9 +333,9 @@ int DeviceCommands::RunChangeDeviceRadioCodes(KelmData &data)
         return Fail(readFailure);
     // The new CRC is worked out over this image: one that is not proven, or
     // whose own CRC is wrong, would be sealed as good. The whole configuration
-    // has to be written instead, as 11434 says.
+    // has to be written instead, as the message says.
     if (proof != ImageProof::Proven)
-        return Stop(11434);
+        return Stop(DeviceFailure::ImageUnproven);
 
     RadioCodeTexts oldCodes;
     for (int i = 0; i < RadioCodeCount; ++i)
@@ -327,11 +343,11 @@ int DeviceCommands::RunChangeDeviceRadioCodes(KelmData &data)
     RadioCodeTexts newCodes = oldCodes;
     if (!m_reporter.AskRadioCodes(oldCodes, newCodes)) {
         Finish();
-        return Aborted;
+        return DeviceFailure::Declined;
     }
 
     // The image just read is the whole unit as it was: it is the backup.
-    if (const int failed = SaveBackup(unit))
+    if (const DeviceFailure failed = SaveBackup(unit); failed != DeviceFailure::None)
         return failed;
 
     for (int i = 0; i < RadioCodeCount; ++i)
@@ -345,41 +361,41 @@ int DeviceCommands::RunChangeDeviceRadioCodes(KelmData &data)
     // Every byte written is read back: the codes and the CRC that covers them.
     BeginProgress(2 * (BlockCount(0, HeadLast) + BlockCount(Addr::Crc, Addr::Crc)));
     if (WriteRange(unit, 0, HeadLast) != KelmLink::Success || WriteRange(unit, Addr::Crc, Addr::Crc) != KelmLink::Success)
-        return Fail(11407);
+        return Fail(DeviceFailure::WriteFailed);
     if (ReadRange(data.ReadBackImage, 0, HeadLast) != KelmLink::Success
         || ReadRange(data.ReadBackImage, Addr::Crc, Addr::Crc) != KelmLink::Success)
-        return Fail(11406);
+        return Fail(DeviceFailure::VerifyFailed);
     Finish();
     if (!KelmData::CompareImages(data.ReadBackImage, unit, 0, HeadLast)
         || !KelmData::CompareImages(data.ReadBackImage, unit, Addr::Crc, Addr::Crc))
-        return Fail(11406);
+        return Fail(DeviceFailure::VerifyFailed);
     m_record.crcAfter = data.ReadBackImage[Addr::Crc];
-    m_reporter.StatusText(TextTable::Text(11403));
-    m_reporter.Message(Kind::Information, 11404);
-    return 0;
+    m_reporter.StatusText(TextTable::Text(TextId::Done));
+    m_reporter.Message(Kind::Information, TextId::WriteSucceeded);
+    return DeviceFailure::None;
 }
 
-int DeviceCommands::GoOnWithoutBackup()
+DeviceFailure DeviceCommands::GoOnWithoutBackup()
 {
-    m_reporter.StatusText(TextTable::Text(11666));
+    m_reporter.StatusText(TextTable::Text(TextId::WritingWithoutBackup));
     m_reporter.RepaintOnce();
-    return 0;
+    return DeviceFailure::None;
 }
 
-int DeviceCommands::BackUpUnit()
+DeviceFailure DeviceCommands::BackUpUnit()
 {
     if (!m_backups)
         return GoOnWithoutBackup();
     ImageBuffer unitImage{};
     const ImageProof proof = ReadProvenImage(unitImage);
     if (proof == ImageProof::ReadFailed)
-        return Fail(11408);
+        return Fail(DeviceFailure::NoContactWithUnit);
     m_record.crcBefore = unitImage[Addr::Crc];
     if (proof == ImageProof::WrongType)
-        return Stop(11431);
+        return Stop(DeviceFailure::WrongProductType);
     // Two reads that differ prove nothing about the unit: no backup, no write.
     if (proof == ImageProof::Unproven)
-        return Stop(11434);
+        return Stop(DeviceFailure::ImageUnproven);
     // Read alike twice with a wrong CRC: the unit holds it. SaveBackup asks
     // before the write repairs it without a backup that could be restored.
     return SaveBackup(unitImage);
@@ -411,14 +427,14 @@ DeviceCommands::ImageProof DeviceCommands::ReadProvenImage(ImageBuffer &image)
     return image == first ? ImageProof::UnitCrcWrong : ImageProof::Unproven;
 }
 
-int DeviceCommands::Stop(int textNumber, const QStringList &args)
+DeviceFailure DeviceCommands::Stop(DeviceFailure failure, const QStringList &args)
 {
     if (Interrupted())
         return StopInterrupted();
     Finish();
     m_reporter.StatusText(QString());
-    m_reporter.Message(Kind::Error, textNumber, args);
-    return textNumber;
+    m_reporter.Message(Kind::Error, FailureText(failure), args);
+    return failure;
 }
 
 bool DeviceCommands::Interrupted() const
@@ -426,20 +442,20 @@ bool DeviceCommands::Interrupted() const
     return m_interruption && *m_interruption != 0;
 }
 
-int DeviceCommands::StopInterrupted()
+DeviceFailure DeviceCommands::StopInterrupted()
 {
     Finish();
-    int text = 11674;
+    DeviceFailure failure = DeviceFailure::Interrupted;
     QStringList args;
     if (m_writeBegun && !m_lastBackup.isEmpty()) {
-        text = 11675;
+        failure = DeviceFailure::InterruptedAfterBackup;
         args = {QDir::toNativeSeparators(m_lastBackup)};
     } else if (m_writeBegun) {
-        text = 11676;
+        failure = DeviceFailure::InterruptedWithoutBackup;
     }
     m_reporter.StatusText(QString());
-    m_reporter.Message(Kind::Error, text, args);
-    return text;
+    m_reporter.Message(Kind::Error, FailureText(failure), args);
+    return failure;
 }
 
 void DeviceCommands::BeginWriting()
@@ -458,7 +474,7 @@ void DeviceCommands::BeginWriting()
         m_record.id = record.id;
 }
 
-int DeviceCommands::SaveBackup(const ImageBuffer &image)
+DeviceFailure DeviceCommands::SaveBackup(const ImageBuffer &image)
 {
     if (!m_backups)
         return GoOnWithoutBackup();
@@ -472,7 +488,7 @@ int DeviceCommands::SaveBackup(const ImageBuffer &image)
     bool saved = false;
     // A copy whose CRC is wrong could never be restored: it is no backup.
     if (!KelmData::CheckImageCrc(image)) {
-        reason = TextTable::Text(11678);
+        reason = TextTable::Text(TextId::BackupCrcWrong);
     } else {
         // A folder that cannot be made shows in the write's own failure.
         QDir().mkpath(folder);
@@ -484,14 +500,14 @@ int DeviceCommands::SaveBackup(const ImageBuffer &image)
         if (!m_reporter.AskWriteWithoutBackup(QDir::toNativeSeparators(path), reason)) {
             Finish();
             m_reporter.StatusText(QString());
-            return BackupFailed;
+            return DeviceFailure::BackupFailed;
         }
         m_reporter.BusyCursor(true);
         return GoOnWithoutBackup();
     }
     m_lastBackup = path;
     m_reporter.BackupSaved(path);
-    return 0;
+    return DeviceFailure::None;
 }
 
 void DeviceCommands::SetServiceLog(ServiceLog *log, const QString &configFile)
@@ -500,10 +516,10 @@ void DeviceCommands::SetServiceLog(ServiceLog *log, const QString &configFile)
     m_configFile = configFile;
 }
 
-int DeviceCommands::ReadForComparison(ImageBuffer &unit)
+DeviceResult DeviceCommands::ReadForComparison()
 {
     BeginRecord("compare");
-    return Logged(Traced("Compare", ReadUnitForComparison(unit)));
+    return Logged(Traced("Compare", RunReadForComparison()));
 }
 
 void DeviceCommands::BeginRecord(const char *command)
@@ -515,16 +531,16 @@ void DeviceCommands::BeginRecord(const char *command)
     m_writeBegun = false;
 }
 
-int DeviceCommands::Logged(int result)
+DeviceResult DeviceCommands::Logged(DeviceResult result)
 {
     if (!m_log)
         return result;
     m_record.time = m_now();
-    m_record.result = result;
+    m_record.result = result.LogNumber();
     m_record.configFile = m_configFile;
     m_record.backupPath = m_lastBackup;
     if (!m_log->Complete(m_record))
-        m_logProblem = TextTable::Format(11698, {m_log->LastError()});
+        m_logProblem = TextTable::Format(TextId::ServiceLogNotWritten, {m_log->LastError()});
     else
         m_logProblem = m_log->Deferred();
     return result;

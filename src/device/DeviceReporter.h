@@ -32,14 +32,6 @@ public:
     // Block `done` of `total` has been transferred; total 0 ends the display.
     virtual void Progress(int done, int total) = 0;
 
-    // Read From Device: show the image just read. Returns -1, or the address
-    // of the last field that cannot be shown with its name in fieldName.
-    virtual int ShowReadImage(const ImageBuffer &image, QString &fieldName) = 0;
-    // Read From Device took the image: the title changes with the origin.
-    virtual void ReadImageTaken() = 0;
-    // Write To Device: the unit's clock waits for its power switch, so the
-    // shown date and time no longer tell anything.
-    virtual void UnitClockStopped() = 0;
     // Change Device Radio Codes: the dialog. True when the user chose to
     // write; newCodes then holds the five new codes.
     virtual bool AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes) = 0;
@@ -48,4 +40,9 @@ public:
     virtual bool AskWriteWithoutBackup(const QString &path, const QString &reason) = 0;
     // The unit's configuration was kept at path before the write.
     virtual void BackupSaved(const QString &path) = 0;
+
+    // After a command: the service log was damaged and started anew (notice),
+    // or its record could not be written (problem); in the interface language.
+    virtual void ServiceLogNotice(const QString &notice) = 0;
+    virtual void ServiceLogProblem(const QString &problem) = 0;
 };

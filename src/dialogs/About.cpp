@@ -3,6 +3,7 @@
 #include "DataSetup.h"
 #include "FormPlacement.h"
 #include "KelmIni.h"
+#include "QevVersion.h"
 #include "TextTable.h"
 #include "VersionResource.h"
 #include "ui_frmAbout.h"
@@ -86,14 +87,12 @@ void TfrmAbout::AddVersionLines()
 
 void TfrmAbout::ShowQevVersion()
 {
-    // A QEV that is missing or silent leaves the line empty; the box opens all
-    // the same. Without an open link there is nothing to ask, and no reply to wait for.
-    QByteArray reply;
-    if (link.OpenLink() == KelmLink::Success && link.QueryVersion(reply) == KelmLink::Success)
-        ui->lblQevVersion->setText(QStringLiteral("QEV info: ") + QString::fromLatin1(reply.left(11)));
+    // A QEV that is missing or silent leaves the line empty; the box opens all the same.
+    const QevVersion version = QueryQevVersion(link);
+    if (version.failure == DeviceFailure::None)
+        ui->lblQevVersion->setText(QStringLiteral("QEV info: ") + QString::fromLatin1(version.text.left(11)));
     else
         ui->lblQevVersion->clear();
-    link.CloseLink();
 }
 
 void TfrmAbout::AddMakerLines(const QString &iniPath)

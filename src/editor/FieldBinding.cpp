@@ -65,10 +65,13 @@ QWidget *FieldBinding::FieldControl(const char *objectName) const
     return ui.centralwidget->findChild<QWidget *>(QLatin1String(objectName));
 }
 
-int FieldBinding::ImageToControls(const ImageBuffer &image, int origin, QString &FieldName)
+int FieldBinding::ImageToControls(const ImageBuffer &image, Origin origin, QString &FieldName)
 {
     std::vector<FieldShown> shown;
-    const int result = FieldForm::Decode(image, origin, lists, QLocale(), shown, FieldName);
+    const std::optional<FieldRefusal> refused = FieldForm::Decode(image, origin, lists, QLocale(), shown);
+    const int result = refused ? refused->address : -1;
+    if (refused)
+        FieldName = refused->field;
     // Each control in the transfer's order: putting a text in runs the field's
     // change check, ticking a box its click handler, as typing would.
     for (const FieldShown &entry : shown) {
@@ -138,10 +141,15 @@ std::vector<FieldShown> FieldBinding::ControlContents() const
     return shown;
 }
 
-int FieldBinding::ControlsToImage(ImageBuffer &image, int origin, QString &FieldContent, QString &FieldName)
+int FieldBinding::ControlsToImage(ImageBuffer &image, Origin origin, QString &FieldContent, QString &FieldName)
 {
-    const QDateTime now = origin == OriginWrittenToUnit ? CurrentDateTime() : QDateTime();
-    return FieldForm::Encode(ControlContents(), image, origin, lists, QLocale(), now, FieldContent, FieldName);
+    const QDateTime now = origin == Origin::WrittenToUnit ? CurrentDateTime() : QDateTime();
+    const std::optional<FieldRefusal> refused = FieldForm::Encode(ControlContents(), image, origin, lists, QLocale(), now);
+    if (!refused)
+        return -1;
+    FieldName = refused->field;
+    FieldContent = refused->content;
+    return refused->address;
 }
 
 void FieldBinding::ConnectFieldRules()

@@ -32,9 +32,9 @@ public:
 
     // Both return -1, or the address of the last failing field with its name
     // (and, on the way out, the text it holds).
-    int ImageToControls(const ImageBuffer &image, int origin, QString &FieldName);
+    int ImageToControls(const ImageBuffer &image, Origin origin, QString &FieldName);
     void ShowUnitClock(const ImageBuffer &image);
-    int ControlsToImage(ImageBuffer &image, int origin, QString &FieldContent, QString &FieldName);
+    int ControlsToImage(ImageBuffer &image, Origin origin, QString &FieldContent, QString &FieldName);
 
     // The PC's clock, read for the clock stamp of a write to the unit and the
     // year of the summer-time view; tests set a fixed time.

@@ -6,6 +6,7 @@
 #include "FieldBinding.h"
 #include "KelmData.h"
 #include "KelmFileName.h"
+#include "TextId.h"
 #include "TextTable.h"
 #include "Unit1.h"
 
@@ -30,10 +31,10 @@ FileCommands::FileCommands(TfrmMain &window, KelmData &data, FieldBinding &field
 int FileCommands::TakeLoadedFile(const QString &fileName)
 {
     data.CurrentFileName = fileName;
-    data.ConfigOrigin = OriginOpened;
+    data.ConfigOrigin = Origin::Opened;
     window.UpdateTitle();
     QString fieldName;
-    const int failed = fields.ImageToControls(data.ReadBackImage, OriginOpened, fieldName);
+    const int failed = fields.ImageToControls(data.ReadBackImage, Origin::Opened, fieldName);
     if (failed >= 0)
         ShowConversionMessage(data.ReadBackImage, failed, fieldName);
     // The image is taken even when a field could not be shown.
@@ -49,7 +50,7 @@ void FileCommands::ShowConversionMessage(const ImageBuffer &image, int address, 
 
 QString FileCommands::DialogStartFolder() const
 {
-    if (data.ConfigOrigin >= OriginOpened && data.ConfigOrigin <= OriginWrittenToUnit) {
+    if (data.ConfigOrigin != Origin::New) {
         const QString folder = QFileInfo(data.CurrentFileName).absolutePath();
         if (!data.CurrentFileName.isEmpty() && QFileInfo(folder).isDir())
             return folder;
@@ -65,9 +66,9 @@ void FileCommands::New()
         window.SetStatusText(QString());
         return;
     }
-    data.ConfigOrigin = OriginNew;
+    data.ConfigOrigin = Origin::New;
     QString fieldName;
-    const int failed = fields.ImageToControls(data.EditedImage, OriginNew, fieldName);
+    const int failed = fields.ImageToControls(data.EditedImage, Origin::New, fieldName);
     if (failed >= 0)
         ShowConversionMessage(data.EditedImage, failed, fieldName);
     window.SetStatusText(TextTable::Text(11438));
@@ -87,7 +88,7 @@ void FileCommands::OpenFile(const QString &chosen)
 {
     const QString fileName = KelmFileName::WithDefaultExtension(chosen);
     if (int refused = ConfigFile::LoadOpened(fileName, data.ReadBackImage)) {
-        const QStringList args = refused == 11441 ? QStringList{fileName} : QStringList{};
+        const QStringList args = refused == TextId::FileNotFound ? QStringList{fileName} : QStringList{};
         window.Prompt().Message(UserPrompt::Kind::Error, refused, args);
         return;
     }
@@ -101,7 +102,7 @@ bool FileCommands::PackForSave()
 {
     QString fieldContent;
     QString fieldName;
-    if (fields.ControlsToImage(data.EditedImage, OriginSaved, fieldContent, fieldName) < 0)
+    if (fields.ControlsToImage(data.EditedImage, Origin::Saved, fieldContent, fieldName) < 0)
         return true;
     window.Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
     window.SetStatusText(QString());
@@ -122,7 +123,7 @@ void FileCommands::WriteEditedImage()
 
 void FileCommands::Save()
 {
-    if (data.ConfigOrigin != OriginOpened && data.ConfigOrigin != OriginSaved) {
+    if (data.ConfigOrigin != Origin::Opened && data.ConfigOrigin != Origin::Saved) {
         SaveAs();
         return;
     }
@@ -151,7 +152,7 @@ void FileCommands::SaveAs()
             return;
     }
     data.CurrentFileName = fileName;
-    data.ConfigOrigin = OriginSaved;
+    data.ConfigOrigin = Origin::Saved;
     WriteEditedImage();
     window.UpdateTitle();
 }

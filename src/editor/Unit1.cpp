@@ -11,7 +11,9 @@
 #include "LocalFile.h"
 #include "QtUserPrompt.h"
 #include "SelectFolder.h"
+#include "ServiceLog.h"
 #include "TextTable.h"
+#include "WindowDeviceCommands.h"
 #include "ui_frmMain.h"
 
 #include <QApplication>
@@ -43,6 +45,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     , ui(std::make_unique<Ui::frmMain>())
     , ownPrompt(std::make_unique<QtUserPrompt>(this))
     , prompt(ownPrompt.get())
+    , deviceCommands(std::make_unique<WindowDeviceCommands>(*this))
 {
     ui->setupUi(this);
     // Fixed border with system menu, minimise and close, but no maximise.
@@ -63,6 +66,47 @@ TfrmMain::TfrmMain(QWidget *parent)
 }
 
 TfrmMain::~TfrmMain() = default;
+
+// The Communication menu: its commands run in their own collaborator.
+void TfrmMain::mnuComReadFromDeviceClick()
+{
+    deviceCommands->ReadFromDevice();
+}
+
+void TfrmMain::mnuComWriteToDeviceClick()
+{
+    deviceCommands->WriteToDevice();
+}
+
+void TfrmMain::mnuComChangeDeviceRadioCodesClick()
+{
+    deviceCommands->ChangeDeviceRadioCodes();
+}
+
+void TfrmMain::mnuComCompareWithDeviceClick()
+{
+    deviceCommands->CompareWithDevice();
+}
+
+KelmLink &TfrmMain::DeviceLink()
+{
+    return deviceCommands->Link();
+}
+
+void TfrmMain::SetWriteRadioCodesForm(TfrmWriteRadioCodes *form)
+{
+    deviceCommands->SetRadioCodesForm(form);
+}
+
+bool TfrmMain::DeviceCommandRunning() const
+{
+    return deviceCommands->Running();
+}
+
+void TfrmMain::ShowSimulatedUnit(const QString &devicePath)
+{
+    deviceCommands->ShowSimulatedUnit(devicePath);
+}
 
 int TfrmMain::Scaled(int designPixels)
 {
@@ -313,7 +357,7 @@ TfrmCompare &TfrmMain::CompareForm()
 
 void TfrmMain::mnuFileHistoryClick()
 {
-    ServiceLog &log = ServiceLogOf();
+    ServiceLog &log = deviceCommands->ServiceLogOf();
     QString backup;
     const bool read = log.Browse([&](QSqlDatabase &db) {
         QSqlError error;
@@ -358,17 +402,17 @@ void TfrmMain::UpdateTitle()
 {
     QString first;
     switch (m_data.ConfigOrigin) {
-    case OriginNew:
+    case Origin::New:
         first = TextTable::Text(11417);
         break;
-    case OriginOpened:
-    case OriginSaved:
+    case Origin::Opened:
+    case Origin::Saved:
         first = KelmFileName::NamePart(m_data.CurrentFileName);
         break;
-    case OriginReadFromUnit:
+    case Origin::ReadFromUnit:
         first = TextTable::Text(11601);
         break;
-    default:
+    case Origin::WrittenToUnit:
         return;
     }
     setWindowTitle(TextTable::FormatPattern(QStringLiteral("%s - %s"), {first, TextTable::Text(10001)}));
@@ -406,8 +450,7 @@ void TfrmMain::mnuFileExitClick()
     default:
         return;
     }
-    if (deviceLink)
-        deviceLink->CloseLink();
+    deviceCommands->CloseLink();
     close();
 }
 

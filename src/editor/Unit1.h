@@ -4,7 +4,6 @@
 #include "FileCommands.h"
 #include "KelmData.h"
 #include "KelmIni.h"
-#include "ServiceLog.h"
 #include "UserPrompt.h"
 #include "ValueLists.h"
 
@@ -150,41 +149,19 @@ private:
     class TfrmSelectDirectory &SelectDirectoryForm();
     class TfrmCompare &CompareForm();
 
-    // Device commands (Unit1Device.cpp)
+    // Device commands (WindowDeviceCommands.cpp)
 public:
-    // The link every device command of this window uses. It opens the port
-    // set by KelmLink::SetDefaultPortName (--port, --demo) or finds the QEV.
+    // The link every device command of this window uses.
     class KelmLink &DeviceLink();
     // The radio-codes dialog created at start; without one the window makes its own.
     void SetWriteRadioCodesForm(class TfrmWriteRadioCodes *form);
     // True while a device command runs; no device command starts meanwhile.
-    bool DeviceCommandRunning() const { return deviceCommandRunning; }
+    bool DeviceCommandRunning() const;
     // --demo: the status bar says for good that the unit is simulated.
     void ShowSimulatedUnit(const QString &devicePath);
 
 private:
-    class DeviceWindowReporter;
-    class TfrmWriteRadioCodes &WriteRadioCodesForm();
-    class QProgressBar &DeviceProgressBar();
-    std::shared_ptr<class KelmLink> deviceLink;
-    // The service log every device command of the window adds to.
-    std::unique_ptr<ServiceLog> serviceLog;
-    ServiceLog &ServiceLogOf();
-    // The log the device commands add to; none for the simulated unit of --demo.
-    ServiceLog *CommandLog();
-    bool logDeviceCommands = true;
-    // After a command: a log that could not be written is named in the
-    // status bar, a damaged one that was started anew in a message.
-    void ReportServiceLog(const class DeviceCommands &commands);
-    // The file the configuration to be written or compared came from, for the
-    // log: CurrentFileName after Open or Save As, and still after writes of
-    // that configuration; none after New or Read From Device, when
-    // CurrentFileName only names the last file. Called before a write sets
-    // ConfigOrigin to 4.
-    QString LoggedConfigurationFile();
-    QString writtenConfigurationFile;
-    class TfrmWriteRadioCodes *writeRadioCodesForm = nullptr;
-    class QProgressBar *sbProgress = nullptr;
-    bool deviceCommandRunning = false;
+    friend class WindowDeviceCommands;
+    std::unique_ptr<class WindowDeviceCommands> deviceCommands;
     // End of device commands
 };

@@ -1,8 +1,10 @@
 #include "ConfigFile.h"
 
+
 #include "KelmData.h"
 #include "LocalFile.h"
 #include "SystemError.h"
+#include "TextId.h"
 #include "TextTable.h"
 
 #include <QDir>
@@ -131,7 +133,7 @@ int LoadDefault(const QString &fileName, ImageBuffer &image)
 int LoadOpened(const QString &fileName, ImageBuffer &image)
 {
     if (!LocalFile::Exists(fileName))
-        return 11441;
+        return TextId::FileNotFound;
     if (!IsLoadableLength(KelmData::ConfigFileSize(fileName)))
         return 11439;
     return ReadChecked(fileName, image, 11431);

@@ -17,12 +17,9 @@ using ImageBuffer = std::array<quint8, BufferSize>;
 // Byte 248 of every KELM configuration.
 inline constexpr quint8 KelmProductType = 7;
 
-// Where the edited configuration came from (KelmData::ConfigOrigin).
-inline constexpr int OriginNew = 0;
-inline constexpr int OriginOpened = 1;
-inline constexpr int OriginSaved = 2;
-inline constexpr int OriginReadFromUnit = 3;
-inline constexpr int OriginWrittenToUnit = 4;
+// Where the edited configuration came from (KelmData::ConfigOrigin). The
+// numbers are those the window's title logic has always used.
+enum class Origin { New = 0, Opened = 1, Saved = 2, ReadFromUnit = 3, WrittenToUnit = 4 };
 
 namespace Addr {
 inline constexpr int EquipmentType = 0;

@@ -71,44 +71,40 @@ const ListedField *ConfigListing::Find(const QString &key) const
 namespace ConfigCheck {
 
 namespace {
-int Pack(ImageBuffer &image, const ValueLists &lists, int origin, const QDateTime &now, QString &fieldName,
-         QString &content)
+std::optional<FieldRefusal> Pack(ImageBuffer &image, const ValueLists &lists, Origin origin, const QDateTime &now)
 {
     std::vector<FieldShown> shown;
-    QString shownName;
-    FieldForm::Decode(image, OriginOpened, lists, QLocale(), shown, shownName);
+    FieldForm::Decode(image, Origin::Opened, lists, QLocale(), shown);
     ImageBuffer packed = image;
-    const int failed = FieldForm::Encode(shown, packed, origin, lists, QLocale(), now, content, fieldName);
-    if (failed < 0)
+    const std::optional<FieldRefusal> refused = FieldForm::Encode(shown, packed, origin, lists, QLocale(), now);
+    if (!refused)
         image = packed;
-    return failed;
+    return refused;
 }
 }
 
-int PackForUnit(ImageBuffer &image, const ValueLists &lists, const QDateTime &now, QString &fieldName,
-                QString &content)
+std::optional<FieldRefusal> PackForUnit(ImageBuffer &image, const ValueLists &lists, const QDateTime &now)
 {
-    return Pack(image, lists, OriginWrittenToUnit, now, fieldName, content);
+    return Pack(image, lists, Origin::WrittenToUnit, now);
 }
 
-int PackFields(ImageBuffer &image, const ValueLists &lists, QString &fieldName, QString &content)
+std::optional<FieldRefusal> PackFields(ImageBuffer &image, const ValueLists &lists)
 {
-    return Pack(image, lists, OriginSaved, QDateTime(), fieldName, content);
+    return Pack(image, lists, Origin::Saved, QDateTime());
 }
 
 }
 
 namespace ConfigListingText {
 
-ConfigListing List(const ImageBuffer &image, const ValueLists &lists, const QLocale &locale, int origin)
+ConfigListing List(const ImageBuffer &image, const ValueLists &lists, const QLocale &locale, Origin origin)
 {
     ConfigListing listing;
     listing.storedCrc = image[Addr::Crc];
     listing.computedCrc = KelmData::ImageCrc(image);
     listing.dstYears = FieldForm::DstYears(image);
     std::vector<FieldShown> shown;
-    QString fieldName;
-    FieldForm::Decode(image, origin, lists, locale, shown, fieldName);
+    FieldForm::Decode(image, origin, lists, locale, shown);
     for (const FieldInfo &field : Fields::All()) {
         if (field.address == Addr::DstAdjustMinutes) {
             AddDstRows(listing, image, locale);

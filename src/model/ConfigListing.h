@@ -45,20 +45,18 @@ struct ConfigListing
 namespace ConfigCheck {
 // What the window makes of a configuration file it opens and then writes to
 // the unit: the fields as it shows them, packed with the clock stamped for
-// `now` and the daylight-saving block filled for the file's region. -1, or the
-// address of the last refused field with its name and content (the image is
-// then left as it was).
-int PackForUnit(ImageBuffer &image, const ValueLists &lists, const QDateTime &now, QString &fieldName,
-                QString &content);
+// `now` and the daylight-saving block filled for the file's region. The last
+// refused field, if any (the image is then left as it was).
+std::optional<FieldRefusal> PackForUnit(ImageBuffer &image, const ValueLists &lists, const QDateTime &now);
 // The same packing without the clock and the daylight-saving block: what a
 // write would put into the fields.
-int PackFields(ImageBuffer &image, const ValueLists &lists, QString &fieldName, QString &content);
+std::optional<FieldRefusal> PackFields(ImageBuffer &image, const ValueLists &lists);
 }
 
 namespace ConfigListingText {
 // origin: as the window shows a configuration opened from a file (its clock
 // as "---") or read from the unit.
-ConfigListing List(const ImageBuffer &image, const ValueLists &lists, const QLocale &locale, int origin);
+ConfigListing List(const ImageBuffer &image, const ValueLists &lists, const QLocale &locale, Origin origin);
 // "Label: text" lines; a refused value is marked.
 QStringList Lines(const ConfigListing &listing);
 QJsonObject Json(const ConfigListing &listing);

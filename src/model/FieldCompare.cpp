@@ -55,10 +55,9 @@ std::vector<FieldDifference> Differences(const ImageBuffer &ours, const ImageBuf
     std::vector<FieldShown> ourFields;
     std::vector<FieldShown> plannedFields;
     std::vector<FieldShown> unitFields;
-    QString fieldName;
-    FieldForm::Decode(ours, OriginOpened, lists, locale, ourFields, fieldName);
-    FieldForm::Decode(plan.image, OriginOpened, lists, locale, plannedFields, fieldName);
-    FieldForm::Decode(unit, OriginOpened, lists, locale, unitFields, fieldName);
+    FieldForm::Decode(ours, Origin::Opened, lists, locale, ourFields);
+    FieldForm::Decode(plan.image, Origin::Opened, lists, locale, plannedFields);
+    FieldForm::Decode(unit, Origin::Opened, lists, locale, unitFields);
     std::vector<FieldDifference> differences;
     for (const FieldShown &our : ourFields) {
         const FieldInfo &field = *our.field;

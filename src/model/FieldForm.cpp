@@ -37,10 +37,10 @@ void UnitClockTexts(const ImageBuffer &image, const QLocale &locale, QString &da
     time = clock.time().toString(QStringLiteral("hh:mm"));
 }
 
-int Decode(const ImageBuffer &image, int origin, const FieldLists &lists, const QLocale &locale,
-           std::vector<FieldShown> &shown, QString &fieldName)
+std::optional<FieldRefusal> Decode(const ImageBuffer &image, Origin origin, const FieldLists &lists,
+                                   const QLocale &locale, std::vector<FieldShown> &shown)
 {
-    int result = -1;
+    std::optional<FieldRefusal> result;
     shown.clear();
     for (const FieldInfo *field : Fields::StepsIn()) {
         const int address = field->address;
@@ -63,10 +63,10 @@ int Decode(const ImageBuffer &image, int origin, const FieldLists &lists, const 
             break;
         }
         case FieldEncoding::ClockStamp:
-            if (origin == OriginNew || origin == OriginOpened) {
+            if (origin == Origin::New || origin == Origin::Opened) {
                 entry.text = NoValue;
                 entry.secondText = NoValue;
-            } else if (origin == OriginReadFromUnit) {
+            } else if (origin == Origin::ReadFromUnit) {
                 UnitClockTexts(image, locale, entry.text, entry.secondText);
             } else {
                 continue;
@@ -88,10 +88,8 @@ int Decode(const ImageBuffer &image, int origin, const FieldLists &lists, const 
         case FieldEncoding::Hidden:
             continue;
         }
-        if (!entry.valid) {
-            result = address;
-            fieldName = Fields::FieldName(*field);
-        }
+        if (!entry.valid)
+            result = FieldRefusal{Fields::FieldName(*field), address, QString::number(image[address])};
         shown.push_back(entry);
     }
     return result;
@@ -106,14 +104,12 @@ const FieldShown *Find(const std::vector<FieldShown> &shown, const FieldInfo &fi
     return nullptr;
 }
 
-int Encode(const std::vector<FieldShown> &shown, ImageBuffer &image, int origin, const FieldLists &lists,
-           const QLocale &locale, const QDateTime &now, QString &fieldContent, QString &fieldName)
+std::optional<FieldRefusal> Encode(const std::vector<FieldShown> &shown, ImageBuffer &image, Origin origin,
+                                   const FieldLists &lists, const QLocale &locale, const QDateTime &now)
 {
-    int result = -1;
+    std::optional<FieldRefusal> result;
     const auto fail = [&](const FieldInfo &field, const QString &content) {
-        result = field.address;
-        fieldName = Fields::FieldName(field);
-        fieldContent = content;
+        result = FieldRefusal{Fields::FieldName(field), field.address, content};
     };
     const FieldShown none;
     const auto contentOf = [&](const FieldInfo &field) -> const FieldShown & {
@@ -172,7 +168,7 @@ int Encode(const std::vector<FieldShown> &shown, ImageBuffer &image, int origin,
             break;
         }
         case FieldEncoding::ClockStamp:
-            if (origin == OriginWrittenToUnit) {
+            if (origin == Origin::WrittenToUnit) {
                 const QDateTime stamped = KelmData::StampClock(image, now);
                 const FieldInfo &region = *Fields::AtAddress(Addr::DaylightSavingRegion);
                 FillDstBlock(image, lists.Ini(), lists.Codes(region), contentOf(region).row, stamped.date().year());

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class KelmIni;
@@ -41,6 +42,16 @@ public:
     virtual const KelmIni &Ini() const = 0;
 };
 
+// A field a transfer refuses: its name, its address and what it holds (the
+// byte's value in decimal on the way into the window, the field's text on
+// the way out).
+struct FieldRefusal
+{
+    QString field;
+    int address = -1;
+    QString content;
+};
+
 // The one way between an image and the window's fields: the window moves these
 // contents in and out of its controls; the command-line tool lists, checks and
 // packs configurations with them.
@@ -49,17 +60,16 @@ namespace FieldForm {
 // The image as the window shows it, in the order of the transfer into the
 // window. origin decides the clock: "---" for a new or opened configuration,
 // the unit's clock for one read from the unit, left out (the window keeps
-// what it shows) for any other. -1, or the address of the last refused field
-// with its name.
-int Decode(const ImageBuffer &image, int origin, const FieldLists &lists, const QLocale &locale,
-           std::vector<FieldShown> &shown, QString &fieldName);
+// what it shows) for any other. The last refused field, if any.
+std::optional<FieldRefusal> Decode(const ImageBuffer &image, Origin origin, const FieldLists &lists,
+                                   const QLocale &locale, std::vector<FieldShown> &shown);
 
 // Packs the contents into the image in the order of the transfer out of the
-// window; with origin 4 it also stamps `now` as the unit's clock and fills the
-// summer-time block for the selected region. A refused field writes nothing;
-// -1, or the address of the last refused field with its name and content.
-int Encode(const std::vector<FieldShown> &shown, ImageBuffer &image, int origin, const FieldLists &lists,
-           const QLocale &locale, const QDateTime &now, QString &fieldContent, QString &fieldName);
+// window; with Origin::WrittenToUnit it also stamps `now` as the unit's clock
+// and fills the summer-time block for the selected region. A refused field
+// writes nothing; the last refused field, if any.
+std::optional<FieldRefusal> Encode(const std::vector<FieldShown> &shown, ImageBuffer &image, Origin origin,
+                                   const FieldLists &lists, const QLocale &locale, const QDateTime &now);
 
 // The unit's clock as edtDate and edtTime show it after a read: "---" in both
 // unless the time schedule is on and the stamp is a real date and time.

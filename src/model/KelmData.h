@@ -14,7 +14,7 @@ class KelmData
 {
 public:
     QString CurrentFileName;
-    int ConfigOrigin = OriginNew;
+    Origin ConfigOrigin = Origin::New;
     ImageBuffer EditedImage{};
     ImageBuffer ReadBackImage{};
 

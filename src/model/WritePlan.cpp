@@ -1,6 +1,7 @@
 #include "WritePlan.h"
 
 #include "KelmData.h"
+#include "TextId.h"
 
 #include <algorithm>
 
@@ -59,7 +60,7 @@ WritePlan WritePlan::Make(const ImageBuffer &packed, const ImageBuffer &unit, Mo
         if (version >= VersionTimeSchedule)
             plan.clockNote = true;
         else
-            plan.refusal = 11504;
+            plan.refusal = TextId::ScheduleNotSupported;
     }
     image[Addr::Crc] = KelmData::ImageCrc(image);
 

@@ -63,15 +63,29 @@ TEST_F(CliTest, DataGoesToStandardOutputAndMessagesToStandardError)
     }
 }
 
+// Every command that talks to the unit takes -v, diff with --unit too.
 TEST_F(CliTest, VerboseWritesTheProtocolTraceToStandardError)
 {
     StartUnit(UnitMemory());
-    const KelmRun run = Kelm(QStringList{QStringLiteral("read"), QStringLiteral("-v")} + Port());
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("> 02 4F 34 46 03  |.O4F.|"))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("# Read From Device ended: result 0 (success)")));
-    EXPECT_FALSE(run.out.contains(QStringLiteral("02 4F"))) << "the trace is not data";
-    EXPECT_TRUE(run.out.startsWith(TextTable::Text(11204)));
+    const QString file = WriteFile(QStringLiteral("unit.Kelm"), startMemory);
+    struct Case
+    {
+        QStringList arguments;
+        const char *ended;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("read")}, "# Read From Device ended: result 0 (success)"},
+        {{QStringLiteral("diff"), file, QStringLiteral("--unit")}, "ended: result 0 (success)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const KelmRun run = Kelm(c.arguments + QStringList{QStringLiteral("-v")} + Port());
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("> 02 4F 34 46 03  |.O4F.|"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.ended))) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("02 4F"))) << "the trace is not data";
+    }
+    EXPECT_TRUE(Kelm(QStringList{QStringLiteral("read"), QStringLiteral("-v")} + Port()).out.startsWith(TextTable::Text(11204)));
 }
 
 // A simulator started as the README starts it holds a unit that reads clean.

@@ -42,24 +42,6 @@ void RecordingReporter::Progress(int done, int total)
     }
 }
 
-int RecordingReporter::ShowReadImage(const ImageBuffer &image, QString &fieldName)
-{
-    shownImage = image;
-    events.append(QStringLiteral("show"));
-    fieldName = failingField;
-    return failingAddress;
-}
-
-void RecordingReporter::ReadImageTaken()
-{
-    events.append(QStringLiteral("title"));
-}
-
-void RecordingReporter::UnitClockStopped()
-{
-    events.append(QStringLiteral("clock"));
-}
-
 bool RecordingReporter::AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes)
 {
     ++dialogShown;
@@ -83,6 +65,12 @@ QList<int> RecordingReporter::Numbers() const
     for (const Shown &s : shown)
         numbers.append(s.textNumber);
     return numbers;
+}
+
+TestFieldLists::TestFieldLists()
+{
+    for (int code = 0; code < FirstRefusedCode; ++code)
+        codes.Append(code);
 }
 
 QByteArray UnitMemory()

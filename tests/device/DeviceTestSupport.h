@@ -2,6 +2,8 @@
 
 #include "DeviceCommands.h"
 #include "DeviceReporter.h"
+#include "FieldForm.h"
+#include "KelmIni.h"
 #include "KelmLink.h"
 #include "SimServer.h"
 
@@ -36,10 +38,6 @@ public:
     bool progressShowing = false;
     QList<bool> linkOpenAtMessage; // whether the link was open at each message
 
-    // Read From Device: the field that cannot be shown (-1 for none).
-    int failingAddress = -1;
-    QString failingField;
-    ImageBuffer shownImage{};
     // Change Device Radio Codes: the dialog's answer.
     bool dialogAccepts = true;
     RadioCodeTexts dialogNewCodes;
@@ -58,15 +56,32 @@ public:
     void BusyCursor(bool on) override;
     void RepaintOnce() override;
     void Progress(int done, int total) override;
-    int ShowReadImage(const ImageBuffer &image, QString &fieldName) override;
-    void ReadImageTaken() override;
-    void UnitClockStopped() override;
     bool AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes) override;
     bool AskWriteWithoutBackup(const QString &path, const QString &reason) override;
     void BackupSaved(const QString &path) override { backupsSaved.append(path); }
+    void ServiceLogNotice(const QString &notice) override { logNotices.append(notice); }
+    void ServiceLogProblem(const QString &problem) override { logProblems.append(problem); }
+    QStringList logNotices;
+    QStringList logProblems;
 
     QList<int> Numbers() const;
     QString LastStatus() const { return statusTexts.isEmpty() ? QString() : statusTexts.last(); }
+};
+
+// Value lists whose rows hold the codes 0..199 in every list: a list field
+// holding 200 or more cannot be shown.
+class TestFieldLists final : public FieldLists
+{
+public:
+    static constexpr int FirstRefusedCode = 200;
+    TestFieldLists();
+    const CodeList &Codes(const FieldInfo &) const override { return codes; }
+    QString RowName(const FieldInfo &, int row) const override { return QString::number(row); }
+    const KelmIni &Ini() const override { return ini; }
+
+private:
+    CodeList codes{ListLimit::AlarmType};
+    KelmIni ini;
 };
 
 // A realistic unit: the shipped default configuration with a valid CRC,
@@ -88,6 +103,7 @@ protected:
     RecordingReporter reporter;
     std::unique_ptr<DeviceCommands> commands;
     KelmData data;
+    TestFieldLists lists;
 
     void StartUnit(SimOptions options);
     void StartUnit(const QByteArray &memory, const QList<SimFault> &faults = {});

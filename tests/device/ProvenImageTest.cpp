@@ -67,16 +67,20 @@ protected:
                                    QStringLiteral("4444"), QStringLiteral("5555")};
         data.EditedImage = ToImage(UnitMemory());
         data.EditedImage[Addr::InPassageDelay] = 44;
-        ImageBuffer unit{};
         switch (command) {
-        case Command::Read:
-            return commands->ReadFromDevice(data);
+        case Command::Read: {
+            // Taken as the window takes it.
+            const DeviceResult read = commands->ReadFromDevice(lists);
+            if (read.imageTaken)
+                data.EditedImage = read.image;
+            return read.LogNumber();
+        }
         case Command::Compare:
-            return commands->ReadForComparison(unit);
+            return commands->ReadForComparison().LogNumber();
         case Command::Write:
-            return commands->WriteToDevice(data, false);
+            return commands->WriteToDevice(data, false).LogNumber();
         case Command::Codes:
-            return commands->ChangeDeviceRadioCodes(data);
+            return commands->ChangeDeviceRadioCodes(data).LogNumber();
         }
         return -1;
     }
@@ -155,7 +159,7 @@ TEST_F(ProvenImage, AUnitWhoseOwnCrcIsWrong)
         reporter = RecordingReporter();
         reporter.writeWithoutBackup = yes;
         StartUnit(UnitWithWrongCrc());
-        EXPECT_EQ(Run(Command::Write), yes ? 0 : DeviceCommands::BackupFailed);
+        EXPECT_EQ(Run(Command::Write), yes ? 0 : DeviceResult::LoggedBackupFailed);
         ASSERT_EQ(reporter.backupQuestions.size(), 1);
         EXPECT_TRUE(reporter.backupQuestions[0].endsWith(TextTable::Text(11678)));
         EXPECT_TRUE(Backups().isEmpty());
@@ -234,7 +238,7 @@ TEST_F(WriteRecord, IsInTheLogAsInProgressBeforeTheFirstBlockIsWrittenAndComplet
         DeviceCommands write = Commands(backups);
         data.EditedImage = ToImage(before);
         data.EditedImage[Addr::InPassageDelay] = 44;
-        ASSERT_EQ(write.WriteToDevice(data, false), 0);
+        ASSERT_EQ(write.WriteToDevice(data, false).LogNumber(), 0);
 
         ASSERT_FALSE(watcher.seenDuringWrite.empty());
         const ServiceRecord &during = watcher.seenDuringWrite.front();
@@ -268,7 +272,7 @@ TEST_F(WriteRecord, AnInterruptionEndsTheCommandAfterTheBlockInFlightAndNamesThe
         data.EditedImage = ToImage(before);
         data.EditedImage[Addr::InPassageDelay] = 44;
         const int expected = backups ? 11675 : 11676;
-        EXPECT_EQ(write.WriteToDevice(data, false), expected);
+        EXPECT_EQ(write.WriteToDevice(data, false).LogNumber(), expected);
         // Byte 0 went out as its own block; nothing after it.
         EXPECT_EQ(Backups().size(), 1); // the first round's
         EXPECT_EQ(DeviceFixture::Commands('W').size(), 1);
@@ -290,7 +294,7 @@ TEST_F(WriteRecord, AnInterruptionBeforeAnyWriteSaysNothingWasWritten)
     DeviceCommands write = Commands(true);
     write.SetInterruption(&flag);
     data.EditedImage = ToImage(before);
-    EXPECT_EQ(write.WriteToDevice(data, false), 11674);
+    EXPECT_EQ(write.WriteToDevice(data, false).LogNumber(), 11674);
     EXPECT_TRUE(DeviceFixture::Commands('W').isEmpty());
     EXPECT_EQ(UnitNow(), before);
     EXPECT_EQ(watcher.Numbers(), QList<int>{11674});
@@ -325,7 +329,7 @@ TEST_F(ProvenImage, TheComparisonShowsEveryByteTheWritePlanChanges)
     // The write sends exactly the planned image, and afterwards nothing differs.
     StartUnit(memory);
     data.EditedImage = ours;
-    ASSERT_EQ(commands->WriteToDevice(data, false), 0);
+    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
     const WritePlan plan = WritePlan::Make(ours, ToImage(memory), WritePlan::Mode::Configure, false);
     for (const WritePlan::Range &range : plan.ranges) {
         for (int address = range.first; address <= range.last; ++address)

@@ -41,9 +41,9 @@ TEST_P(ChangeRadioCodes, ReportsAsTheFailureTableSays)
     reporter.dialogNewCodes = {QStringLiteral("ABCD"), QStringLiteral("0012"), QStringLiteral("ffff"),
                                QStringLiteral("1234"), QString()};
     data.EditedImage.fill(0x77);
-    data.ConfigOrigin = OriginOpened;
+    data.ConfigOrigin = Origin::Opened;
 
-    EXPECT_EQ(commands->ChangeDeviceRadioCodes(data), c.result);
+    EXPECT_EQ(commands->ChangeDeviceRadioCodes(data).LogNumber(), c.result);
     EXPECT_EQ(reporter.Numbers(), c.numbers);
     EXPECT_EQ(reporter.dialogShown, c.dialogShown ? 1 : 0);
     EXPECT_EQ(!Commands('W').isEmpty(), c.written);
@@ -51,7 +51,7 @@ TEST_P(ChangeRadioCodes, ReportsAsTheFailureTableSays)
     EXPECT_FALSE(reporter.busy);
     EXPECT_EQ(Backups().size(), c.written ? 1 : 0);
     // The window's document is never touched.
-    EXPECT_EQ(data.ConfigOrigin, OriginOpened);
+    EXPECT_EQ(data.ConfigOrigin, Origin::Opened);
     EXPECT_TRUE(std::all_of(data.EditedImage.begin(), data.EditedImage.end(), [](quint8 b) { return b == 0x77; }));
     if (!c.written && sim) {
         EXPECT_EQ(UnitNow(), memory);
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         RadioCase{"OneByteReadFails", false, {{SimFault::SilentBlock, 240}}, 7, true, 11408, {11408}, false, false},
         RadioCase{"WholeReadFails", false, {{SimFault::SilentBlock, 0}}, 7, true, 11306, {11306}, false, false},
         RadioCase{"ProductType6", false, {}, 6, true, 11431, {11431}, false, false},
-        RadioCase{"Abort", false, {}, 7, false, DeviceCommands::Aborted, {}, true, false},
+        RadioCase{"Abort", false, {}, 7, false, DeviceResult::LoggedDeclined, {}, true, false},
         RadioCase{"WriteRefused", false, {{SimFault::RefuseWrites}}, 7, true, 11407, {11407}, true, true},
         RadioCase{"ReadBackDiffers", false, {{SimFault::ForgetWrites, 0}}, 7, true, 11406, {11406}, true, true},
         RadioCase{"Success", false, {}, 7, true, 0, {11404}, true, true}),
@@ -98,7 +98,7 @@ TEST_F(ChangeRadioCodesSteps, SuccessWritesTheCodesAndTheCrcAndNothingElse)
     StartUnit(before);
     reporter.dialogNewCodes = {QStringLiteral("ABCD"), QStringLiteral("0012"), QStringLiteral("ffff"),
                                QStringLiteral("1234"), QString()};
-    ASSERT_EQ(commands->ChangeDeviceRadioCodes(data), 0);
+    ASSERT_EQ(commands->ChangeDeviceRadioCodes(data).LogNumber(), 0);
 
     const QByteArray after = UnitNow();
     const char expected[] = {char(0xAB), char(0xCD), 0x00, 0x12, char(0xFF), char(0xFF), 0x12, 0x34, 0x00, 0x00};
@@ -124,7 +124,7 @@ TEST_F(ChangeRadioCodesSteps, AVersion1UnitGetsTheDoorCodesCopiedTo0To3)
     StartUnit(before);
     reporter.dialogNewCodes = {QStringLiteral("ABCD"), QStringLiteral("0102"), QStringLiteral("1A2C"),
                                QStringLiteral("1A2D"), QStringLiteral("1A2E")};
-    ASSERT_EQ(commands->ChangeDeviceRadioCodes(data), 0);
+    ASSERT_EQ(commands->ChangeDeviceRadioCodes(data).LogNumber(), 0);
     const char expected[] = {char(0xAB), char(0xCD), 0x01, 0x02, char(0xAB), char(0xCD), 0x01, 0x02};
     EXPECT_EQ(UnitNow().left(8), QByteArray(expected, 8));
     EXPECT_TRUE(KelmData::CheckImageCrc(ToImage(UnitNow())));
@@ -135,7 +135,7 @@ TEST_F(ChangeRadioCodesSteps, ARefusedCodeBlockKeepsTheCrcFromBeingSent)
     StartUnit(UnitMemory(), {{SimFault::RefuseWrites}});
     reporter.dialogNewCodes = {QStringLiteral("ABCD"), QStringLiteral("0012"), QStringLiteral("1111"),
                                QStringLiteral("1234"), QStringLiteral("4321")};
-    EXPECT_EQ(commands->ChangeDeviceRadioCodes(data), 11407);
+    EXPECT_EQ(commands->ChangeDeviceRadioCodes(data).LogNumber(), 11407);
     const QList<QByteArray> writes = Commands('W');
     // Three tries of the one block, and none of 224.
     EXPECT_EQ(writes.size(), 3);

@@ -33,6 +33,8 @@ TEST_P(ReadFromDevice, ReportsAndTakesTheImageAsTheFailureTableSays)
     const ReadCase &c = GetParam();
     QByteArray memory = UnitMemory();
     memory[Addr::ProductType] = char(c.productType);
+    if (c.failingAddress >= 0)
+        memory[c.failingAddress] = char(TestFieldLists::FirstRefusedCode);
     if (c.productType == KelmProductType)
         SealCrc(memory);
     if (c.wrongCrc)
@@ -41,15 +43,20 @@ TEST_P(ReadFromDevice, ReportsAndTakesTheImageAsTheFailureTableSays)
         NoQev();
     else
         StartUnit(memory, c.faults);
-    reporter.failingAddress = c.failingAddress;
-    reporter.failingField = QStringLiteral("Larm när dörr stängs : Larmtyp");
 
     // What New left in the window.
-    data.ConfigOrigin = OriginNew;
+    data.ConfigOrigin = Origin::New;
     data.EditedImage.fill(0xA5);
     const ImageBuffer before = data.EditedImage;
 
-    EXPECT_EQ(commands->ReadFromDevice(data), c.result);
+    const DeviceResult result = commands->ReadFromDevice(lists);
+    EXPECT_EQ(result.LogNumber(), c.result);
+    EXPECT_EQ(result.imageTaken, c.taken);
+    // The window takes the image it is given.
+    if (result.imageTaken) {
+        data.ConfigOrigin = Origin::ReadFromUnit;
+        std::copy(result.image.begin(), result.image.begin() + ImageSize, data.EditedImage.begin());
+    }
     EXPECT_EQ(reporter.Numbers(), c.numbers);
     EXPECT_FALSE(link.IsOpen()) << "every way out closes the link";
     EXPECT_FALSE(reporter.busy);
@@ -57,18 +64,15 @@ TEST_P(ReadFromDevice, ReportsAndTakesTheImageAsTheFailureTableSays)
     EXPECT_TRUE(Commands('W').isEmpty());
 
     if (c.taken) {
-        EXPECT_EQ(data.ConfigOrigin, OriginReadFromUnit);
+        EXPECT_EQ(data.ConfigOrigin, Origin::ReadFromUnit);
         EXPECT_EQ(FromImage(data.EditedImage), memory);
         EXPECT_TRUE(std::equal(data.EditedImage.begin() + ImageSize, data.EditedImage.end(),
                                before.begin() + ImageSize))
             << "only the 256 bytes of the image are taken";
-        EXPECT_EQ(FromImage(reporter.shownImage), memory);
-        EXPECT_TRUE(reporter.events.contains(QStringLiteral("title")));
+        EXPECT_EQ(FromImage(result.image), memory);
     } else {
-        EXPECT_EQ(data.ConfigOrigin, OriginNew);
+        EXPECT_EQ(data.ConfigOrigin, Origin::New);
         EXPECT_EQ(data.EditedImage, before);
-        EXPECT_FALSE(reporter.events.contains(QStringLiteral("show")));
-        EXPECT_FALSE(reporter.events.contains(QStringLiteral("title")));
     }
 }
 
@@ -93,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReadFromDeviceSteps, ReportedFailuresPutTheirTextInTheStatusBarFirst)
 {
     StartUnit(UnitMemory(), {{SimFault::SilentBlock, 0}});
-    commands->ReadFromDevice(data);
+    commands->ReadFromDevice(lists);
     ASSERT_EQ(reporter.statusTexts.size(), 2);
     EXPECT_EQ(reporter.statusTexts[0], TextTable::Text(11304));
     EXPECT_EQ(reporter.statusTexts[1], TextTable::Text(11306));
@@ -111,7 +115,7 @@ TEST_F(ReadFromDeviceSteps, ProductTypeAndCrcErrorsEmptyTheStatusBar)
             memory[Addr::Crc] = char(memory[Addr::Crc] + 1);
         reporter = RecordingReporter();
         StartUnit(memory);
-        commands->ReadFromDevice(data);
+        commands->ReadFromDevice(lists);
         ASSERT_EQ(reporter.shown.size(), 1);
         EXPECT_EQ(reporter.LastStatus(), QString()) << productError;
     }
@@ -123,9 +127,7 @@ TEST_F(ReadFromDeviceSteps, FieldErrorNamesFieldAddressAndCodeInDecimal)
     memory[Addr::DoorClosedAlarmType] = char(200);
     SealCrc(memory);
     StartUnit(memory);
-    reporter.failingAddress = Addr::DoorClosedAlarmType;
-    reporter.failingField = QStringLiteral("Larm när dörr stängs : Larmtyp");
-    commands->ReadFromDevice(data);
+    commands->ReadFromDevice(lists);
     ASSERT_EQ(reporter.shown.size(), 1);
     EXPECT_EQ(reporter.shown[0].args,
               QStringList({QStringLiteral("Larm när dörr stängs : Larmtyp"), QStringLiteral("34"), QStringLiteral("200")}));
@@ -134,10 +136,10 @@ TEST_F(ReadFromDeviceSteps, FieldErrorNamesFieldAddressAndCodeInDecimal)
 TEST_F(ReadFromDeviceSteps, SuccessShowsTheHourglassOnlyWhileTransferringAndTellsTheProgress)
 {
     StartUnit(UnitMemory());
-    commands->ReadFromDevice(data);
-    // hourglass, status, repaint, transfer, cursor back, then the image.
+    commands->ReadFromDevice(lists);
+    // hourglass, status, repaint, transfer, cursor back, then the success.
     const QStringList expectedStart = {QStringLiteral("busy"), QStringLiteral("status"), QStringLiteral("repaint"),
-                                       QStringLiteral("idle"), QStringLiteral("show")};
+                                       QStringLiteral("idle"), QStringLiteral("status")};
     EXPECT_EQ(reporter.events.mid(0, 5), expectedStart);
     EXPECT_EQ(reporter.progressTotalSeen, 17) << "240..255, then 16 blocks of the whole image";
     EXPECT_EQ(reporter.progressLastDone, 17);
@@ -157,7 +159,7 @@ TEST_F(ReadFromDeviceSteps, ASilentUnitCostsOnlyThePresenceTimeout)
     StartUnit(options);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(commands->ReadFromDevice(data), 11408);
+    EXPECT_EQ(commands->ReadFromDevice(lists).LogNumber(), 11408);
     EXPECT_LT(timer.elapsed(), 1500);
 }
 

@@ -38,7 +38,7 @@ TEST_F(Verification, WriteToDeviceProvesEveryByteItCompares)
         StartCorrupting(address);
         data.EditedImage = ShippedImage();
         const bool differs = !WriteVerifies(address);
-        EXPECT_EQ(commands->WriteToDevice(data, false), differs ? 11406 : 0);
+        EXPECT_EQ(commands->WriteToDevice(data, false).LogNumber(), differs ? 11406 : 0);
         EXPECT_EQ(reporter.Numbers(), QList<int>{differs ? 11406 : 11404});
     }
 }
@@ -49,7 +49,7 @@ TEST_F(Verification, RestoreProvesTheSameBytes)
         SCOPED_TRACE(address);
         StartCorrupting(address);
         data.EditedImage = ShippedImage();
-        EXPECT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0), WriteVerifies(address) ? 0 : 11406);
+        EXPECT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0).LogNumber(), WriteVerifies(address) ? 0 : 11406);
     }
 }
 
@@ -61,7 +61,7 @@ TEST_F(Verification, ChangeDeviceRadioCodesProvesTheCodesAndTheCrc)
         reporter.dialogNewCodes = {QStringLiteral("1111"), QStringLiteral("2222"), QStringLiteral("3333"),
                                    QStringLiteral("4444"), QStringLiteral("5555")};
         const bool differs = address <= 13 || address == Addr::Crc;
-        EXPECT_EQ(commands->ChangeDeviceRadioCodes(data), differs ? 11406 : 0);
+        EXPECT_EQ(commands->ChangeDeviceRadioCodes(data).LogNumber(), differs ? 11406 : 0);
         EXPECT_EQ(reporter.Numbers(), QList<int>{differs ? 11406 : 11404});
     }
 }
@@ -84,10 +84,12 @@ TEST(CommandTrace, EachCommandEndsWithItsResult)
         RecordingReporter reporter;
         DeviceCommands commands(link, reporter, dir.path());
         KelmData data;
-        EXPECT_EQ(commands.ReadFromDevice(data), 0);
+        const DeviceResult read = commands.ReadFromDevice(TestFieldLists());
+        EXPECT_EQ(read.LogNumber(), 0);
+        data.EditedImage = read.image;
         reporter.dialogAccepts = false;
-        EXPECT_EQ(commands.ChangeDeviceRadioCodes(data), DeviceCommands::Aborted);
-        EXPECT_EQ(commands.WriteToDevice(data, false), 11406);
+        EXPECT_EQ(commands.ChangeDeviceRadioCodes(data).LogNumber(), DeviceResult::LoggedDeclined);
+        EXPECT_EQ(commands.WriteToDevice(data, false).LogNumber(), 11406);
     }
     qunsetenv("KELM_TRACE");
     const QString text = QString::fromUtf8(TestSupport::ReadAll(path));

@@ -79,18 +79,19 @@ TEST_P(WriteToDevice, ReportsAndWritesAsTheFailureTableSays)
         NoQev();
     else
         StartUnit(memory, c.faults);
-    data.ConfigOrigin = OriginWrittenToUnit;
+    data.ConfigOrigin = Origin::WrittenToUnit;
     data.EditedImage = WindowImage();
     data.EditedImage[Addr::AutoResetTime + 1] = c.autoReset ? 30 : 0;
     data.EditedImage[Addr::PeekFunctionEnabled] = c.peek ? 1 : 0;
     data.EditedImage[Addr::IgnorePowerSwitch] = c.ignoreSwitch ? 1 : 0;
 
-    EXPECT_EQ(commands->WriteToDevice(data, c.scheduleChecked), c.result);
+    const DeviceResult result = commands->WriteToDevice(data, c.scheduleChecked);
+    EXPECT_EQ(result.LogNumber(), c.result);
     EXPECT_EQ(reporter.Numbers(), c.numbers);
     EXPECT_FALSE(link.IsOpen());
     EXPECT_FALSE(reporter.busy);
     EXPECT_FALSE(reporter.progressShowing);
-    EXPECT_EQ(data.ConfigOrigin, OriginWrittenToUnit);
+    EXPECT_EQ(data.ConfigOrigin, Origin::WrittenToUnit);
 
     const QList<QByteArray> writes = Commands('W');
     EXPECT_EQ(!writes.isEmpty(), c.written);
@@ -98,7 +99,7 @@ TEST_P(WriteToDevice, ReportsAndWritesAsTheFailureTableSays)
     if (!c.written && sim) {
         EXPECT_EQ(UnitNow(), memory) << "nothing written";
     }
-    EXPECT_EQ(reporter.events.contains(QStringLiteral("clock")), c.numbers.contains(11405));
+    EXPECT_EQ(result.unitClockStopped, c.numbers.contains(11405));
     EXPECT_EQ(Backups().size(), c.written ? 1 : 0);
 }
 
@@ -151,7 +152,7 @@ TEST_F(WriteToDeviceSteps, TheUnitHoldsTheWindowsSettingsWithItsOwnBytesAndAVali
     data.EditedImage = WindowImage();
     const QByteArray window = FromImage(data.EditedImage);
 
-    ASSERT_EQ(commands->WriteToDevice(data, false), 0);
+    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
     const QByteArray after = UnitNow();
     EXPECT_EQ(after[0], window[0]) << "version 2.8 takes byte 0 from the window";
     EXPECT_TRUE(SameBytes(after, before, 1, 13)) << "radio codes stay the unit's";
@@ -184,7 +185,7 @@ TEST_F(WriteToDeviceSteps, AUnitBelow28KeepsItsByte0AndTheCrcCoversIt)
     StartUnit(before);
     data.EditedImage = WindowImage(); // equipment type 3 in the window
 
-    ASSERT_EQ(commands->WriteToDevice(data, true), 0);
+    ASSERT_EQ(commands->WriteToDevice(data, true).LogNumber(), 0);
     const QByteArray after = UnitNow();
     EXPECT_EQ(after[0], 0);
     EXPECT_TRUE(KelmData::CheckImageCrc(ToImage(after))) << "a later read must not find a CRC error";
@@ -200,7 +201,7 @@ TEST_F(WriteToDeviceSteps, AVersion1UnitKeepsItsBytes0To13AndGetsTheDoorCopies)
     StartUnit(before);
     data.EditedImage = WindowImage();
 
-    ASSERT_EQ(commands->WriteToDevice(data, false), 0);
+    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
     const QByteArray after = UnitNow();
     EXPECT_TRUE(SameBytes(after, before, 0, 13));
     EXPECT_EQ(after[AddrVersion1::DoorClosedSendAlarm], after[Addr::DoorClosedSendAlarm]);
@@ -228,9 +229,9 @@ TEST_F(WriteToDeviceSteps, BackupHoldsTheUnitAsItWasUnderItsSerialAndTime)
     StartUnit(before);
     commands->SetClock([] { return QDateTime(QDate(2026, 12, 11), QTime(12, 0, 5)); });
     data.EditedImage = WindowImage();
-    ASSERT_EQ(commands->WriteToDevice(data, false), 0);
+    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
     data.EditedImage = WindowImage();
-    ASSERT_EQ(commands->WriteToDevice(data, false), 0);
+    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
 
     // Default.b's serial number is 0x0186A1.
     EXPECT_EQ(Backups(), QStringList({QStringLiteral("KELM-100001-20261211-120005-2.Kelm"),
@@ -257,7 +258,7 @@ TEST_F(WriteToDeviceSteps, ABackupThatCannotBeSavedAsksWhetherToWriteWithoutOne)
         blocker.close();
         data.EditedImage = WindowImage();
 
-        const int result = commands->WriteToDevice(data, false);
+        const int result = commands->WriteToDevice(data, false).LogNumber();
         ASSERT_EQ(reporter.backupQuestions.size(), 1);
         EXPECT_TRUE(reporter.backupQuestions[0].startsWith(QDir::toNativeSeparators(dataDir.filePath(QStringLiteral("Backups/KELM-")))))
             << qPrintable(reporter.backupQuestions[0]);
@@ -270,7 +271,7 @@ TEST_F(WriteToDeviceSteps, ABackupThatCannotBeSavedAsksWhetherToWriteWithoutOne)
             EXPECT_EQ(reporter.Numbers(), QList<int>({11404}));
             EXPECT_FALSE(Commands('W').isEmpty());
         } else {
-            EXPECT_EQ(result, DeviceCommands::BackupFailed);
+            EXPECT_EQ(result, DeviceResult::LoggedBackupFailed);
             EXPECT_TRUE(Commands('W').isEmpty());
             EXPECT_TRUE(reporter.shown.isEmpty()) << "the question was the message";
             EXPECT_EQ(reporter.LastStatus(), QString());
@@ -284,7 +285,7 @@ TEST_F(WriteToDeviceSteps, WithoutBackupsNothingIsKeptAndTheStatusSaysSo)
     StartUnit(UnitMemory());
     commands->SetBackups(false);
     data.EditedImage = WindowImage();
-    ASSERT_EQ(commands->WriteToDevice(data, false), 0);
+    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
     EXPECT_TRUE(Backups().isEmpty());
     EXPECT_TRUE(reporter.backupQuestions.isEmpty());
     EXPECT_TRUE(reporter.statusTexts.contains(TextTable::Text(11666)));
@@ -303,7 +304,7 @@ TEST_F(WriteToDeviceSteps, RestorePutsBackTheSavedHeadAndClockButKeepsTheFactory
     saved.replace(Addr::FactoryAreaFirst, 16, unitMemory.mid(Addr::FactoryAreaFirst, 16));
     data.EditedImage = ToImage(saved);
 
-    ASSERT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0), 0);
+    ASSERT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0).LogNumber(), 0);
     const QByteArray after = UnitNow();
     EXPECT_TRUE(SameBytes(after, saved, 0, 223));
     EXPECT_TRUE(SameBytes(after, saved, Addr::ClockStampFirst, Addr::ClockStampLast));
@@ -321,7 +322,7 @@ TEST_F(WriteToDeviceSteps, RestoreOfAScheduleToAnOlderUnitWritesNothing)
     data.EditedImage = WindowImage();
     std::copy(unitMemory.begin() + Addr::FactoryAreaFirst, unitMemory.end(), data.EditedImage.begin() + Addr::FactoryAreaFirst);
     data.EditedImage[Addr::TimeScheduleEnabled] = 1;
-    EXPECT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0), 11504);
+    EXPECT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0).LogNumber(), 11504);
     EXPECT_TRUE(Commands('W').isEmpty());
 }
 
@@ -329,7 +330,7 @@ TEST_F(WriteToDeviceSteps, ProgressFollowsEveryBlock)
 {
     StartUnit(UnitMemory());
     data.EditedImage = WindowImage();
-    ASSERT_EQ(commands->WriteToDevice(data, false), 0);
+    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
     // The backup and the 16 written blocks make the longest stretch.
     EXPECT_EQ(reporter.progressTotalSeen, 32);
 }

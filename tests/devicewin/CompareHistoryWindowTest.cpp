@@ -75,7 +75,7 @@ TEST_F(CompareHistoryWindow, CompareShowsTheChangedFieldAndChangesNothingInTheWi
     EXPECT_FALSE(summaryShown);
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_EQ(window->Data().EditedImage, edited);
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginReadFromUnit);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::ReadFromUnit);
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_EQ(Edit("edtDate")->text(), date);
     EXPECT_EQ(Edit("edtInPassageDelay")->text(), QStringLiteral("45"));
@@ -197,7 +197,7 @@ TEST_F(CompareHistoryWindow, EveryWindowCommandIsLoggedAndTheHistoryOpensABackup
     EXPECT_EQ(secondColumn, (QStringList{TextTable::Text(10111).remove(u'&'), TextTable::Text(10110).remove(u'&'),
                                          TextTable::Text(11731), TextTable::Text(10109).remove(u'&')}));
     EXPECT_EQ(shownForOtherSerial, 0);
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::Opened);
     EXPECT_EQ(window->Data().CurrentFileName, write.backupPath);
     EXPECT_TRUE(window->windowTitle().startsWith(QFileInfo(write.backupPath).completeBaseName()))
         << qPrintable(window->windowTitle());
@@ -213,7 +213,7 @@ TEST_F(CompareHistoryWindow, TheLogNamesTheConfigurationFileOnlyWhenTheConfigura
         window->mnuComCompareWithDeviceClick();
     };
     window->Files().OpenFile(file);
-    ASSERT_EQ(window->Data().ConfigOrigin, OriginOpened);
+    ASSERT_EQ(window->Data().ConfigOrigin, Origin::Opened);
     window->mnuFileNewClick();
     ASSERT_EQ(window->Data().CurrentFileName, file) << "New keeps the last file's name";
     window->mnuComWriteToDeviceClick();
@@ -324,7 +324,7 @@ TEST_F(CompareHistoryWindow, ALogThatCannotBeWrittenIsNamedInTheStatusBarAndTheR
     StartUnit(UnitMemory());
     window->mnuComReadFromDeviceClick();
     EXPECT_EQ(prompt.Numbers(), QList<int>({11305}));
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginReadFromUnit);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::ReadFromUnit);
     EXPECT_TRUE(window->StatusText().startsWith(TextTable::Format(11698, {QString()}).trimmed()))
         << qPrintable(window->StatusText());
 }

@@ -61,13 +61,13 @@ TEST_P(WindowRead, ShowsTheMessageAndKeepsOrTakesTheImage)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(Find<QProgressBar>("sbProgress")->isVisible());
     if (c.taken) {
-        EXPECT_EQ(window->Data().ConfigOrigin, OriginReadFromUnit);
+        EXPECT_EQ(window->Data().ConfigOrigin, Origin::ReadFromUnit);
         EXPECT_EQ(Edit("edtInPassageDelay")->text(), QStringLiteral("45"));
         EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(window->Data().EditedImage.data()), ImageSize), memory);
         EXPECT_TRUE(window->windowTitle().contains(TextTable::Text(11601))) << qPrintable(window->windowTitle());
     } else {
         // New ran first: the default is in the window.
-        EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+        EXPECT_EQ(window->Data().ConfigOrigin, Origin::New);
         EXPECT_EQ(Edit("edtInPassageDelay")->text(), QStringLiteral("30"));
         EXPECT_EQ(window->windowTitle(), titleBefore);
     }
@@ -169,7 +169,7 @@ TEST_P(WindowWrite, ShowsTheMessageAndWritesOnlyWhenAllowed)
     window->mnuComWriteToDeviceClick();
 
     EXPECT_EQ(prompt.Numbers(), c.numbers);
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginWrittenToUnit);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::WrittenToUnit);
     EXPECT_FALSE(window->DeviceLink().IsOpen());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     if (sim) {
@@ -258,7 +258,7 @@ TEST_F(DeviceWindow, AFieldThatCannotBeStoredStopsTheWriteBeforeTheLinkOpens)
     prompt.Clear();
     window->mnuComWriteToDeviceClick();
     EXPECT_EQ(prompt.Numbers(), QList<int>({11419}));
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginWrittenToUnit);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::WrittenToUnit);
     EXPECT_TRUE(sim->Commands().isEmpty());
 }
 
@@ -417,7 +417,7 @@ TEST_F(DeviceWindow, RadioCodesFfffIsWarnedButStillWritten)
     // The window's configuration is not touched.
     EXPECT_EQ(window->windowTitle(), titleBefore);
     EXPECT_EQ(Edit("edtInPassageDelay")->text(), fieldBefore);
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::New);
 }
 
 TEST_F(DeviceWindow, RadioCodesOfAUnitHoldingFfffAreWarnedBeforeTheDialogShows)

@@ -76,7 +76,7 @@ TEST_F(ProvenImageWindow, ReadShowsAnUnprovenImageOnlyWithTheCrcMessage)
     StartUnit(UnitMemory(), {{SimFault::GarbleRead, 16}});
     window->mnuComReadFromDeviceClick();
     EXPECT_EQ(prompt.Numbers(), QList<int>{11434});
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginReadFromUnit);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::ReadFromUnit);
 }
 
 // On a version-1.x unit the write copies the door's settings to 16, 17, 32,

@@ -22,7 +22,7 @@ ImageBuffer Pattern()
 class ControlsToImageTest : public WindowFixture
 {
 protected:
-    int Pack(ImageBuffer &image, int origin = OriginSaved)
+    int Pack(ImageBuffer &image, Origin origin = Origin::Saved)
     {
         fieldName = QStringLiteral("untouched");
         fieldContent = QStringLiteral("untouched");
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, ControlsToImageCases, ::testing::ValuesIn(Out
 TEST_F(ControlsToImageTest, UnknownAlarmTypeStaysUnpackedUntilARowIsChosen)
 {
     QString name;
-    ASSERT_EQ(window->Fields().ImageToControls(ValidImage({{34, 200}}), OriginOpened, name), 34);
+    ASSERT_EQ(window->Fields().ImageToControls(ValidImage({{34, 200}}), Origin::Opened, name), 34);
     ImageBuffer image = ValidImage({{34, 200}});
     EXPECT_EQ(Pack(image), 34);
     EXPECT_EQ(fieldContent, QStringLiteral(" "));
@@ -168,7 +168,7 @@ TEST_F(ControlsToImageTest, SavingLeavesClockAndSummerTimeBytesAlone)
     Show(ValidImage({{91, 1}, {105, 1}}));
     SetClock(QDateTime(QDate(2025, 6, 15), QTime(10, 20, 30)));
     ImageBuffer image = Pattern();
-    EXPECT_EQ(Pack(image, OriginSaved), -1);
+    EXPECT_EQ(Pack(image, Origin::Saved), -1);
     for (int address = 106; address <= 175; ++address)
         EXPECT_EQ(image[address], Pattern()[address]) << address;
     for (int address = 231; address <= 237; ++address)
@@ -197,7 +197,7 @@ TEST_F(ControlsToImageTest, WritingStampsTheClockAndSummerTimeOfTheStampedYear)
     for (const StampCase &c : cases) {
         SetClock(c.now);
         ImageBuffer image = Pattern();
-        EXPECT_EQ(Pack(image, OriginWrittenToUnit), -1) << c.name;
+        EXPECT_EQ(Pack(image, Origin::WrittenToUnit), -1) << c.name;
         EXPECT_EQ(image[231], c.year) << c.name;
         EXPECT_EQ(image[232] * 256 + image[233], c.dayOfYear) << c.name;
         EXPECT_EQ(image[234], c.hour) << c.name;
@@ -219,7 +219,7 @@ TEST_F(ControlsToImageTest, WritingFillsClockAndSummerTimeEvenWhenAFieldFails)
     Edit("edtOutPassageDelay")->clear();
     SetClock(QDateTime(QDate(2025, 6, 15), QTime(10, 20, 30)));
     ImageBuffer image = Pattern();
-    EXPECT_EQ(Pack(image, OriginWrittenToUnit), 48);
+    EXPECT_EQ(Pack(image, Origin::WrittenToUnit), 48);
     EXPECT_EQ(image[231], 25);
     EXPECT_EQ(image[237], 1);
     EXPECT_EQ(image[111], 25);
@@ -233,7 +233,7 @@ TEST_F(ControlsToImageTest, WritingWithoutARegionFillsAsNoneThenFails)
     List("cbbxDaylightSavingTimeRegion")->setCurrentIndex(-1);
     SetClock(QDateTime(QDate(2025, 6, 15), QTime(10, 20, 30)));
     ImageBuffer image = Pattern();
-    EXPECT_EQ(Pack(image, OriginWrittenToUnit), 105);
+    EXPECT_EQ(Pack(image, Origin::WrittenToUnit), 105);
     EXPECT_EQ(fieldName, TextTable::Text(11215));
     EXPECT_EQ(fieldContent, QStringLiteral(" "));
     for (int address = 106; address <= 110; ++address)

@@ -102,7 +102,7 @@ TEST_F(FrontEndsTest, WindowAndKelmRefuseTheSameValues)
 
         prompt.Clear();
         QString fieldName;
-        const int failed = window->Fields().ImageToControls(image, OriginOpened, fieldName);
+        const int failed = window->Fields().ImageToControls(image, Origin::Opened, fieldName);
         const bool windowRefuses = failed >= 0 || !prompt.shown.isEmpty();
         const Verdicts kelm = KelmVerdicts(image);
         EXPECT_EQ(kelm.shown, !windowRefuses) << what;

@@ -110,7 +110,7 @@ TEST_P(ImageToControlsCases, ShowsFieldsAndReportsLastFailure)
     const ImageBuffer before = image;
 
     QString fieldName = QStringLiteral("untouched");
-    EXPECT_EQ(window->Fields().ImageToControls(image, OriginNew, fieldName), c.result);
+    EXPECT_EQ(window->Fields().ImageToControls(image, Origin::New, fieldName), c.result);
     if (c.result >= 0)
         EXPECT_EQ(fieldName, c.fieldName);
     EXPECT_EQ(prompt.Numbers(), c.messages);
@@ -154,22 +154,22 @@ TEST_F(ImageToControlsTest, ClockFieldsFollowTheOrigin)
         ValidImage({{91, 1}, {231, 25}, {232, 0}, {233, 88}, {234, 14}, {235, 5}, {236, 9}});
     struct
     {
-        int origin;
+        Origin origin;
         QString date;
         QString time;
     } const cases[] = {
-        {OriginNew, "---", "---"},
-        {OriginOpened, "---", "---"},
-        {OriginSaved, "kept", "kept"},
-        {OriginReadFromUnit, "2025-03-30", "14:05"},
-        {OriginWrittenToUnit, "kept", "kept"},
+        {Origin::New, "---", "---"},
+        {Origin::Opened, "---", "---"},
+        {Origin::Saved, "kept", "kept"},
+        {Origin::ReadFromUnit, "2025-03-30", "14:05"},
+        {Origin::WrittenToUnit, "kept", "kept"},
     };
     for (const auto &c : cases) {
         Edit("edtDate")->setText(QStringLiteral("kept"));
         Edit("edtTime")->setText(QStringLiteral("kept"));
         Show(stamped, c.origin);
-        EXPECT_EQ(Edit("edtDate")->text(), c.date) << c.origin;
-        EXPECT_EQ(Edit("edtTime")->text(), c.time) << c.origin;
+        EXPECT_EQ(Edit("edtDate")->text(), c.date) << int(c.origin);
+        EXPECT_EQ(Edit("edtTime")->text(), c.time) << int(c.origin);
     }
 }
 

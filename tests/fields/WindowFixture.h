@@ -52,7 +52,7 @@ protected:
     }
 
     // Shows an image, expecting it to pass, and forgets the messages.
-    void Show(const ImageBuffer &image, int origin = OriginNew)
+    void Show(const ImageBuffer &image, Origin origin = Origin::New)
     {
         QString fieldName;
         ASSERT_EQ(window->Fields().ImageToControls(image, origin, fieldName), -1) << fieldName.toStdString();

@@ -27,7 +27,7 @@ TEST_F(DroppedFiles, TwoFilesAtOnceLoadNothing)
     window->Files().HandleDroppedFiles({Path("work/A.Kelm"), Path("work/B.Kelm")});
     EXPECT_EQ(prompt.Numbers(), QList<int>{11436});
     EXPECT_EQ(Edited(), Bytes(Image(DefaultMarker)));
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::New);
     EXPECT_EQ(window->StatusText(), QString());
 }
 
@@ -51,7 +51,7 @@ TEST_F(DroppedFiles, TakesAKelmFileOrAny2048ByteFile)
         EXPECT_TRUE(prompt.shown.isEmpty()) << "no message box on success";
         EXPECT_EQ(Edited(), Bytes(Image(marker)));
         EXPECT_EQ(window->Data().CurrentFileName, path);
-        EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+        EXPECT_EQ(window->Data().ConfigOrigin, Origin::Opened);
         EXPECT_EQ(window->windowTitle(), Title(c.name));
         EXPECT_EQ(window->StatusText(), TextTable::Format(11435, {c.name}));
     }
@@ -83,7 +83,7 @@ TEST_F(DroppedFiles, RefusesOtherFilesAndKeepsTheConfiguration)
         window->Files().HandleDroppedFiles({path});
         EXPECT_EQ(prompt.Numbers(), QList<int>{c.text});
         EXPECT_EQ(Edited(), Bytes(Image(DefaultMarker)));
-        EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+        EXPECT_EQ(window->Data().ConfigOrigin, Origin::New);
         EXPECT_EQ(window->Data().CurrentFileName, QString());
         EXPECT_EQ(window->windowTitle(), Title("(Standard)"));
         EXPECT_EQ(window->StatusText(), QString());
@@ -101,7 +101,7 @@ TEST_F(DroppedFiles, AnInvalidFieldIsReportedAndTheFileTaken)
     EXPECT_EQ(prompt.shown[0].text, TextTable::Format(11418, {"Larm när ingång öppnas : Larmtyp", "37", "50"}));
     EXPECT_EQ(window->StatusText(), QString());
     EXPECT_EQ(Edited(), Bytes(image));
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::Opened);
     EXPECT_EQ(window->windowTitle(), Title("Odd.Kelm"));
 }
 

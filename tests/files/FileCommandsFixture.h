@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(WriteImage(path, Image(marker), length));
         prompt.fileNames.enqueue(path);
         window->mnuFileOpenClick();
-        ASSERT_EQ(window->Data().ConfigOrigin, OriginOpened);
+        ASSERT_EQ(window->Data().ConfigOrigin, Origin::Opened);
         prompt.Clear();
         prompt.fileQuestions.clear();
     }

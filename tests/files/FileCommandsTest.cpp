@@ -16,7 +16,7 @@ TEST_F(FileCommands, NewLoadsTheDefaultFileAndShowsItsOrigin)
     window->mnuFileNewClick();
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_EQ(Edited(), Bytes(Image(DefaultMarker)));
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::New);
     EXPECT_EQ(window->Data().CurrentFileName, Path("work/Dörr3.Kelm")) << "New keeps the last file's name";
     EXPECT_EQ(window->StatusText(), QStringLiteral("Standard konfigurationsfil öppnad"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("(Standard) - KELM konfigurering"));
@@ -54,7 +54,7 @@ TEST_F(FileCommands, NewWithoutAReadableDefaultFileChangesNothing)
         EXPECT_EQ(prompt.Numbers(), QList<int>{11411});
         EXPECT_EQ(prompt.shown.value(0).kind, Kind::Error);
         EXPECT_EQ(Edited(), Bytes(Image(0x55))) << "a short file must not leave a partial image";
-        EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+        EXPECT_EQ(window->Data().ConfigOrigin, Origin::Opened);
         EXPECT_EQ(window->windowTitle(), Title("Kept.Kelm"));
         EXPECT_EQ(window->StatusText(), QString());
         prompt.Clear();
@@ -110,7 +110,7 @@ TEST_F(FileCommands, OpenRefusesFilesInTheOrderOfItsChecks)
         }
         EXPECT_EQ(Edited(), Bytes(Image(0x55)));
         EXPECT_EQ(window->Data().CurrentFileName, Path("work/Kept.Kelm"));
-        EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+        EXPECT_EQ(window->Data().ConfigOrigin, Origin::Opened);
         EXPECT_EQ(window->windowTitle(), Title("Kept.Kelm"));
         EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
         prompt.Clear();
@@ -133,7 +133,7 @@ TEST_F(FileCommands, OpenTakesTheFileAndTellsSo)
     EXPECT_EQ(window->StatusText(), prompt.shown[0].text);
     EXPECT_EQ(Edited(), Bytes(image));
     EXPECT_EQ(window->Data().CurrentFileName, path);
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::Opened);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Dörr3.Kelm - KELM konfigurering"));
     EXPECT_EQ(prompt.fileQuestions, QStringList{window->DefaultConfigDirectory});
 }
@@ -167,7 +167,7 @@ TEST_F(FileCommands, OpenWithAnInvalidFieldReportsItAndTakesTheImage)
     EXPECT_EQ(prompt.shown[0].text, TextTable::Format(11418, {TextTable::Text(11143), "53", "200"}));
     EXPECT_EQ(window->StatusText(), QStringLiteral("Konfigurationsfil 'Odd.Kelm' öppnad"));
     EXPECT_EQ(Edited(), Bytes(image));
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::Opened);
 }
 
 // A value beyond its field's range reaches the field whole, however long it
@@ -229,7 +229,7 @@ TEST_F(FileCommands, CancelledOpenChangesNothing)
 {
     window->mnuFileOpenClick();
     EXPECT_TRUE(prompt.shown.isEmpty());
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::New);
     EXPECT_EQ(window->StatusText(), TextTable::Text(11438));
 }
 
@@ -240,22 +240,22 @@ TEST_F(FileCommands, DialogsStartInTheCurrentFilesFolderUnlessNewOrGone)
 
     struct Case
     {
-        int origin;
+        Origin origin;
         bool folderExists;
         QString expected;
     };
     const QString fileFolder = Path("work/elsewhere");
     const QString standard = window->DefaultConfigDirectory;
     const Case cases[] = {
-        {OriginNew, true, standard},
-        {OriginOpened, true, fileFolder},
-        {OriginSaved, true, fileFolder},
-        {OriginReadFromUnit, true, fileFolder},
-        {OriginWrittenToUnit, true, fileFolder},
-        {OriginReadFromUnit, false, standard},
+        {Origin::New, true, standard},
+        {Origin::Opened, true, fileFolder},
+        {Origin::Saved, true, fileFolder},
+        {Origin::ReadFromUnit, true, fileFolder},
+        {Origin::WrittenToUnit, true, fileFolder},
+        {Origin::ReadFromUnit, false, standard},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.origin);
+        SCOPED_TRACE(int(c.origin));
         window->Data().CurrentFileName = c.folderExists ? Path("work/elsewhere/A.Kelm") : Path("work/gone/A.Kelm");
         window->Data().ConfigOrigin = c.origin;
         prompt.fileQuestions.clear();
@@ -268,21 +268,21 @@ TEST_F(FileCommands, DialogsStartInTheCurrentFilesFolderUnlessNewOrGone)
 
 TEST_F(FileCommands, SaveAfterNewOrAReadAsksForAName)
 {
-    for (int origin : {OriginNew, OriginReadFromUnit, OriginWrittenToUnit}) {
-        SCOPED_TRACE(origin);
+    for (Origin origin : {Origin::New, Origin::ReadFromUnit, Origin::WrittenToUnit}) {
+        SCOPED_TRACE(int(origin));
         window->Data().CurrentFileName = Path("work/Old.Kelm");
         ASSERT_TRUE(WriteImage(Path("work/Old.Kelm"), Image(0x10)));
         window->Data().ConfigOrigin = origin;
         prompt.fileQuestions.clear();
-        prompt.fileNames.enqueue(Path(QStringLiteral("work/New%1.Kelm").arg(origin)));
+        prompt.fileNames.enqueue(Path(QStringLiteral("work/New%1.Kelm").arg(int(origin))));
 
         window->mnuFileSaveClick();
 
         EXPECT_EQ(prompt.fileQuestions.size(), 1);
         EXPECT_EQ(TestSupport::ReadAll(Path("work/Old.Kelm")), Bytes(Image(0x10)));
-        EXPECT_EQ(TestSupport::ReadAll(Path(QStringLiteral("work/New%1.Kelm").arg(origin))), Edited());
-        EXPECT_EQ(window->Data().ConfigOrigin, OriginSaved);
-        EXPECT_EQ(window->windowTitle(), Title(QStringLiteral("New%1.Kelm").arg(origin)));
+        EXPECT_EQ(TestSupport::ReadAll(Path(QStringLiteral("work/New%1.Kelm").arg(int(origin)))), Edited());
+        EXPECT_EQ(window->Data().ConfigOrigin, Origin::Saved);
+        EXPECT_EQ(window->windowTitle(), Title(QStringLiteral("New%1.Kelm").arg(int(origin))));
     }
 }
 
@@ -302,7 +302,7 @@ TEST_F(FileCommands, SaveWritesTheOpenedFileWithoutAQuestion)
     EXPECT_EQ(quint8(saved[Addr::InPassageDelay]), 42);
     EXPECT_EQ(quint8(saved[MarkerAddress]), 0x33);
     EXPECT_EQ(window->StatusText(), QStringLiteral("Konfigurationsfilen sparad"));
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::Opened);
     EXPECT_EQ(window->windowTitle(), Title("Dörr3.Kelm"));
 }
 
@@ -374,7 +374,7 @@ TEST_F(FileCommands, SaveAsAsksBeforeOverwritingTheFinalName)
     EXPECT_EQ(prompt.shown[0].kind, Kind::Information);
     EXPECT_EQ(prompt.shown[0].buttons, UserPrompt::Buttons::YesNo);
     EXPECT_EQ(TestSupport::ReadAll(target), Bytes(Image(0x71)));
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::New);
     EXPECT_EQ(window->windowTitle(), Title("(Standard)"));
     EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
 
@@ -384,7 +384,7 @@ TEST_F(FileCommands, SaveAsAsksBeforeOverwritingTheFinalName)
     EXPECT_EQ(prompt.Numbers(), QList<int>{11413});
     EXPECT_EQ(TestSupport::ReadAll(target), Edited());
     EXPECT_EQ(window->Data().CurrentFileName, target);
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginSaved);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::Saved);
 }
 
 TEST_F(FileCommands, SaveAsRefusesAReadOnlyTarget)
@@ -399,7 +399,7 @@ TEST_F(FileCommands, SaveAsRefusesAReadOnlyTarget)
     ASSERT_EQ(prompt.Numbers(), QList<int>{11303});
     EXPECT_EQ(prompt.shown[0].kind, Kind::Information);
     EXPECT_EQ(TestSupport::ReadAll(target), Bytes(Image(0x72)));
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::New);
     EXPECT_EQ(window->Data().CurrentFileName, QString());
     EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
 }
@@ -429,7 +429,7 @@ TEST_F(FileCommands, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(prompt.Numbers(), QList<int>({11413, 11412}));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(window->Data().CurrentFileName, folder) << "Save As has taken the name before the write";
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginSaved);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::Saved);
     EXPECT_EQ(window->windowTitle(), Title("Folder.Kelm"));
 }
 
@@ -450,7 +450,7 @@ TEST_F(FileCommands, ARefusedFieldStopsSaveAndSaveAsBeforeAnything)
     window->mnuFileSaveAsClick();
     EXPECT_EQ(prompt.Numbers(), QList<int>{11419});
     EXPECT_TRUE(prompt.fileQuestions.isEmpty()) << "no name is asked for";
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::Opened);
 }
 
 TEST_F(FileCommands, CancelledSaveAsWritesNothing)
@@ -459,7 +459,7 @@ TEST_F(FileCommands, CancelledSaveAsWritesNothing)
     window->mnuFileSaveAsClick();
     EXPECT_EQ(prompt.fileQuestions.size(), 1);
     EXPECT_TRUE(prompt.shown.isEmpty());
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::New);
     EXPECT_EQ(window->StatusText(), QStringLiteral("before"));
     EXPECT_EQ(QDir(Path("work")).entryList(QDir::Files), QStringList());
 }

@@ -23,7 +23,7 @@ TEST_F(FileCommands, OpenRefusesAFileItCannotRead)
     window->mnuFileOpenClick();
     // An unreadable file has no size either, so the length check refuses it.
     EXPECT_EQ(prompt.Numbers(), QList<int>{11439});
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::New);
 }
 
 // A shared folder where the user may rewrite his files but create none.

@@ -42,7 +42,7 @@ TEST_F(FileCommands, OpenRefusesAFileAnotherProgramHoldsWithoutSharing)
     window->mnuFileOpenClick();
     // A file that cannot be read has no size the tool can trust either.
     EXPECT_EQ(prompt.Numbers(), QList<int>{11439});
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::New);
 }
 
 // The file is replaced by renaming a finished copy over it, which Windows

@@ -66,10 +66,10 @@ TEST_F(OpenDialog, HandsTheEnteredNameToTheCommand)
         if (c.messages == QList<int>{11441}) {
             ASSERT_EQ(person.shown.size(), 1);
             EXPECT_EQ(person.shown[0].text, TextTable::Format(11441, {file}));
-            EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+            EXPECT_EQ(window->Data().ConfigOrigin, Origin::New);
         } else {
             EXPECT_EQ(window->Data().CurrentFileName, file);
-            EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+            EXPECT_EQ(window->Data().ConfigOrigin, Origin::Opened);
             EXPECT_EQ(Edited(), Bytes(Image(0x33)));
         }
     }

@@ -55,7 +55,7 @@ TEST_F(RawName, TheWindowOpensAFileWhoseNameIsNotUtf8FromItsCommandLine)
 
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_EQ(Edited(), Bytes(Image(0x42)));
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::Opened);
     // Shown readably, the odd byte as U+FFFD.
     EXPECT_EQ(window->windowTitle(), Title(QStringLiteral("D\uFFFDrr.Kelm")));
     EXPECT_EQ(window->StatusText(), TextTable::Format(11435, {QStringLiteral("D\uFFFDrr.Kelm")}));

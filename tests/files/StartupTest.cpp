@@ -24,7 +24,7 @@ protected:
     void ExpectDefaultConfiguration()
     {
         EXPECT_EQ(Edited(), Bytes(Image(DefaultMarker)));
-        EXPECT_EQ(window->Data().ConfigOrigin, OriginNew);
+        EXPECT_EQ(window->Data().ConfigOrigin, Origin::New);
         EXPECT_EQ(window->Data().CurrentFileName, QString());
         EXPECT_EQ(window->windowTitle(), Title("(Standard)"));
         EXPECT_EQ(window->StatusText(), TextTable::Text(11438));
@@ -66,7 +66,7 @@ TEST_F(Startup, OpensAKelmFileNamedOnTheCommandLine)
         EXPECT_TRUE(prompt.shown.isEmpty()) << "no message box on success";
         EXPECT_EQ(Edited(), Bytes(Image(0x42)));
         EXPECT_EQ(window->Data().CurrentFileName, path);
-        EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+        EXPECT_EQ(window->Data().ConfigOrigin, Origin::Opened);
         EXPECT_EQ(window->windowTitle(), Title(c.name));
         EXPECT_EQ(window->StatusText(), TextTable::Format(11435, {c.name}));
     }
@@ -111,7 +111,7 @@ TEST_F(Startup, ACommandLineFileWithAnInvalidFieldIsTakenAllTheSame)
     EXPECT_EQ(prompt.shown[0].text, TextTable::Format(11418, {TextTable::Text(11215), "105", "9"}));
     EXPECT_EQ(window->StatusText(), TextTable::Format(11435, {"Odd.Kelm"}));
     EXPECT_EQ(Edited(), Bytes(image));
-    EXPECT_EQ(window->Data().ConfigOrigin, OriginOpened);
+    EXPECT_EQ(window->Data().ConfigOrigin, Origin::Opened);
 }
 
 TEST_F(Startup, ArgumentsNameTheFolderAndTheFile)
@@ -154,7 +154,7 @@ TEST_F(Startup, ArgumentsNameTheFolderAndTheFile)
 
         EXPECT_EQ(window->DefaultConfigDirectory, c.folder);
         EXPECT_EQ(window->Data().CurrentFileName, c.openedFile);
-        EXPECT_EQ(window->Data().ConfigOrigin, c.openedFile.isEmpty() ? OriginNew : OriginOpened);
+        EXPECT_EQ(window->Data().ConfigOrigin, c.openedFile.isEmpty() ? Origin::New : Origin::Opened);
         EXPECT_EQ(prompt.Numbers(), c.messages);
         EXPECT_EQ(window->Ini().ReadSetting("Setup", "ConfigDirectory"), stored + "/")
             << "the stored folder is left alone";

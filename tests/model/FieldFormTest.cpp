@@ -63,15 +63,13 @@ TEST(FieldForm, WhatIsShownPacksBackToTheSameBytes)
     const TwoRowLists lists;
     const ImageBuffer image = GoodImage();
     std::vector<FieldShown> shown;
-    QString fieldName;
-    ASSERT_EQ(FieldForm::Decode(image, OriginOpened, lists, Swedish, shown, fieldName), -1);
+    ASSERT_FALSE(FieldForm::Decode(image, Origin::Opened, lists, Swedish, shown));
     EXPECT_EQ(FieldForm::Find(shown, *Fields::AtAddress(Addr::BatteryLowLimit))->text, QStringLiteral("3,3"));
     EXPECT_EQ(FieldForm::Find(shown, *Fields::AtAddress(Addr::DoorClosedRadioCode))->text, QStringLiteral("1A2B"));
     EXPECT_EQ(FieldForm::Find(shown, *Fields::AtAddress(Addr::DoorClosedAlarmType))->row, 1);
 
     ImageBuffer packed{};
-    QString content;
-    ASSERT_EQ(FieldForm::Encode(shown, packed, OriginSaved, lists, Swedish, QDateTime(), content, fieldName), -1);
+    ASSERT_FALSE(FieldForm::Encode(shown, packed, Origin::Saved, lists, Swedish, QDateTime()));
     for (const FieldInfo *field : Fields::StepsOut()) {
         if (field->encoding == FieldEncoding::ClockStamp)
             continue;
@@ -109,18 +107,19 @@ TEST(FieldForm, ARefusedValueFailsOnTheWayInAndOut)
         else
             image[c.address] = quint8(c.value);
         std::vector<FieldShown> shown;
-        QString nameIn;
-        EXPECT_EQ(FieldForm::Decode(image, OriginOpened, lists, Swedish, shown, nameIn), c.address) << field.name;
-        EXPECT_EQ(nameIn, Fields::FieldName(field));
+        const std::optional<FieldRefusal> in = FieldForm::Decode(image, Origin::Opened, lists, Swedish, shown);
+        ASSERT_TRUE(in) << field.name;
+        EXPECT_EQ(in->address, c.address) << field.name;
+        EXPECT_EQ(in->field, Fields::FieldName(field));
+        EXPECT_EQ(in->content, QString::number(image[c.address])) << field.name;
         EXPECT_FALSE(FieldForm::Find(shown, field)->valid);
 
         ImageBuffer packed = image;
-        QString nameOut;
-        QString content;
-        EXPECT_EQ(FieldForm::Encode(shown, packed, OriginSaved, lists, Swedish, QDateTime(), content, nameOut), c.address)
-            << field.name;
-        EXPECT_EQ(content, QLatin1String(c.content)) << field.name;
-        EXPECT_EQ(nameOut, nameIn);
+        const std::optional<FieldRefusal> out = FieldForm::Encode(shown, packed, Origin::Saved, lists, Swedish, QDateTime());
+        ASSERT_TRUE(out) << field.name;
+        EXPECT_EQ(out->address, c.address) << field.name;
+        EXPECT_EQ(out->content, QLatin1String(c.content)) << field.name;
+        EXPECT_EQ(out->field, in->field);
     }
 }
 
@@ -137,27 +136,26 @@ TEST(FieldForm, TheClockIsShownByOrigin)
     const QString dashes = QStringLiteral("---");
     struct Case
     {
-        int origin;
+        Origin origin;
         bool present;
         QString date;
         QString time;
     };
     const Case cases[] = {
-        {OriginNew, true, dashes, dashes},
-        {OriginOpened, true, dashes, dashes},
-        {OriginReadFromUnit, true, Swedish.toString(QDate(2025, 3, 30), QLocale::ShortFormat), QStringLiteral("14:05")},
-        {OriginSaved, false, {}, {}},
-        {OriginWrittenToUnit, false, {}, {}},
+        {Origin::New, true, dashes, dashes},
+        {Origin::Opened, true, dashes, dashes},
+        {Origin::ReadFromUnit, true, Swedish.toString(QDate(2025, 3, 30), QLocale::ShortFormat), QStringLiteral("14:05")},
+        {Origin::Saved, false, {}, {}},
+        {Origin::WrittenToUnit, false, {}, {}},
     };
     for (const Case &c : cases) {
         std::vector<FieldShown> shown;
-        QString fieldName;
-        FieldForm::Decode(image, c.origin, lists, Swedish, shown, fieldName);
+        FieldForm::Decode(image, c.origin, lists, Swedish, shown);
         const FieldShown *entry = FieldForm::Find(shown, clock);
-        ASSERT_EQ(entry != nullptr, c.present) << c.origin;
+        ASSERT_EQ(entry != nullptr, c.present) << int(c.origin);
         if (entry) {
-            EXPECT_EQ(entry->text, c.date) << c.origin;
-            EXPECT_EQ(entry->secondText, c.time) << c.origin;
+            EXPECT_EQ(entry->text, c.date) << int(c.origin);
+            EXPECT_EQ(entry->secondText, c.time) << int(c.origin);
         }
     }
 }
@@ -208,37 +206,34 @@ TEST(FieldForm, ScheduleTimesCarryTheWindowsRangeCheck)
         ImageBuffer image = GoodImage();
         image[c.address] = quint8(c.value);
         std::vector<FieldShown> shown;
-        QString fieldName;
-        EXPECT_EQ(FieldForm::Decode(image, OriginOpened, lists, Swedish, shown, fieldName), -1);
+        EXPECT_FALSE(FieldForm::Decode(image, Origin::Opened, lists, Swedish, shown));
         const FieldShown *entry = FieldForm::Find(shown, *Fields::AtAddress(c.address));
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->valid, c.valid);
 
         ImageBuffer packed{};
-        QString content;
-        const int failed = FieldForm::Encode(shown, packed, OriginSaved, lists, Swedish, QDateTime(), content, fieldName);
-        EXPECT_EQ(failed, c.valid ? -1 : c.address);
+        const std::optional<FieldRefusal> failed = FieldForm::Encode(shown, packed, Origin::Saved, lists, Swedish, QDateTime());
+        EXPECT_EQ(failed ? failed->address : -1, c.valid ? -1 : c.address);
         if (c.valid) {
             EXPECT_EQ(packed[c.address], c.value);
-        } else {
-            EXPECT_EQ(content, QString::number(c.value));
-            EXPECT_EQ(fieldName, Fields::FieldName(*Fields::AtAddress(c.address)));
+        } else if (failed) {
+            EXPECT_EQ(failed->content, QString::number(c.value));
+            EXPECT_EQ(failed->field, Fields::FieldName(*Fields::AtAddress(c.address)));
         }
     }
     // As the window packs what its fields hold: empty or no number is 0, a pasted negative is refused.
     for (const auto &[text, result] : {std::pair<const char *, int>{"", -1}, {"x", -1}, {"-5", Addr::ActivationHour}}) {
         std::vector<FieldShown> shown;
-        QString fieldName;
-        FieldForm::Decode(GoodImage(), OriginOpened, lists, Swedish, shown, fieldName);
+        FieldForm::Decode(GoodImage(), Origin::Opened, lists, Swedish, shown);
         for (FieldShown &entry : shown) {
             if (entry.field->address == Addr::ActivationHour)
                 entry.text = QLatin1String(text);
         }
         ImageBuffer packed{};
         packed[Addr::ActivationHour] = 7;
-        QString content;
-        EXPECT_EQ(FieldForm::Encode(shown, packed, OriginSaved, lists, Swedish, QDateTime(), content, fieldName), result)
-            << text;
+        const std::optional<FieldRefusal> refused =
+            FieldForm::Encode(shown, packed, Origin::Saved, lists, Swedish, QDateTime());
+        EXPECT_EQ(refused ? refused->address : -1, result) << text;
         if (result < 0) {
             EXPECT_EQ(packed[Addr::ActivationHour], 0) << text;
         }

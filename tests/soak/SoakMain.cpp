@@ -12,6 +12,8 @@
 //
 // Exit status 0 when every sequence ended as expected.
 #include "DeviceCommands.h"
+#include "KelmIni.h"
+#include "TextId.h"
 #include "KelmData.h"
 #include "KelmLink.h"
 #include "SimServer.h"
@@ -95,9 +97,8 @@ public:
     void BusyCursor(bool on) override { busy = on; }
     void RepaintOnce() override {}
     void Progress(int, int) override {}
-    int ShowReadImage(const ImageBuffer &, QString &) override { return -1; }
-    void ReadImageTaken() override {}
-    void UnitClockStopped() override {}
+    void ServiceLogNotice(const QString &) override {}
+    void ServiceLogProblem(const QString &) override {}
     // The data folder is a fresh temporary one: a backup that fails is a fault.
     bool AskWriteWithoutBackup(const QString &, const QString &) override
     {
@@ -111,6 +112,25 @@ public:
             codes = newCodes;
         return accept;
     }
+};
+
+// Value lists whose rows hold the codes 0..199: a random image's list field
+// is mostly shown and sometimes refused, as in a window.
+class SoakLists final : public FieldLists
+{
+public:
+    SoakLists()
+    {
+        for (int code = 0; code < ListLimit::AlarmType; ++code)
+            codes.Append(code);
+    }
+    const CodeList &Codes(const FieldInfo &) const override { return codes; }
+    QString RowName(const FieldInfo &, int) const override { return QString(); }
+    const KelmIni &Ini() const override { return ini; }
+
+private:
+    CodeList codes{ListLimit::AlarmType};
+    KelmIni ini;
 };
 
 class Soak {
@@ -131,7 +151,7 @@ private:
     QString RandomCode();
     SoakFault RandomFault(Command command);
     Expected Predict(Command command, const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited,
-                     int origin, bool timeSchedule);
+                     Origin origin, bool timeSchedule);
     bool RunOne(int index);
     void Mismatch(int index, const QString &what);
 
@@ -141,6 +161,7 @@ private:
     QTemporaryDir m_dataDir;
     KelmLink m_link;
     SoakReporter m_reporter;
+    SoakLists m_lists;
     KelmData m_data;
 
     int m_mismatches = 0;
@@ -246,11 +267,11 @@ SoakFault Soak::RandomFault(Command command)
 }
 
 Expected Soak::Predict(Command command, const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited,
-                       int origin, bool timeSchedule)
+                       Origin origin, bool timeSchedule)
 {
     switch (command) {
     case Command::Read:
-        return PredictRead(unit, fault, edited, origin);
+        return PredictRead(unit, fault, edited, origin, m_lists);
     case Command::Write:
         return PredictWrite(unit, fault, edited, origin, timeSchedule);
     case Command::Restore:
@@ -278,7 +299,7 @@ bool Soak::RunOne(int index)
     Expected expected;
 
     const ImageBuffer edited = RandomImage();
-    const int origin = Pick(0, 4);
+    const Origin origin = Origin(Pick(0, 4));
     const bool timeSchedule = Chance(30);
     m_reporter.accept = Chance(88);
     for (QString &code : m_reporter.newCodes)
@@ -321,17 +342,24 @@ bool Soak::RunOne(int index)
     timer.start();
     int result = -1;
     switch (command) {
-    case Command::Read:
-        result = commands.ReadFromDevice(m_data);
+    case Command::Read: {
+        const DeviceResult read = commands.ReadFromDevice(m_lists);
+        // Taken as the window takes it.
+        if (read.imageTaken) {
+            std::copy(read.image.begin(), read.image.begin() + ImageSize, m_data.EditedImage.begin());
+            m_data.ConfigOrigin = Origin::ReadFromUnit;
+        }
+        result = read.LogNumber();
         break;
+    }
     case Command::Write:
-        result = commands.WriteToDevice(m_data, timeSchedule);
+        result = commands.WriteToDevice(m_data, timeSchedule).LogNumber();
         break;
     case Command::Restore:
-        result = commands.RestoreToDevice(m_data, m_data.EditedImage[Addr::TimeScheduleEnabled] != 0);
+        result = commands.RestoreToDevice(m_data, m_data.EditedImage[Addr::TimeScheduleEnabled] != 0).LogNumber();
         break;
     case Command::RadioCodes:
-        result = commands.ChangeDeviceRadioCodes(m_data);
+        result = commands.ChangeDeviceRadioCodes(m_data).LogNumber();
         break;
     }
     // The unit's memory once every command sent has reached it, however
@@ -365,7 +393,7 @@ bool Soak::RunOne(int index)
         if (m_data.EditedImage != expected.edited)
             Mismatch(index, QStringLiteral("%1 left the edited image other than intended").arg(name));
         if (m_data.ConfigOrigin != expected.origin)
-            Mismatch(index, QStringLiteral("%1 left origin %2, expected %3").arg(name).arg(m_data.ConfigOrigin).arg(expected.origin));
+            Mismatch(index, QStringLiteral("%1 left origin %2, expected %3").arg(name).arg(int(m_data.ConfigOrigin)).arg(int(expected.origin)));
     } else if (result == 0) {
         // Success must be the clean line's success, over the same data.
         if (expected.result != 0)
@@ -384,13 +412,14 @@ bool Soak::RunOne(int index)
         Mismatch(index, QStringLiteral("%1 left the hourglass showing").arg(name));
     // Never a failure reported as success, nor a success as failure.
     const bool reportedSuccess = !m_reporter.informations.isEmpty()
-        && (m_reporter.informations.last() == 11305 || m_reporter.informations.last() == 11404
-            || m_reporter.informations.last() == 11405);
+        && (m_reporter.informations.last() == TextId::ReadSucceeded
+            || m_reporter.informations.last() == TextId::WriteSucceeded
+            || m_reporter.informations.last() == TextId::RestartUnitClock);
     if (result == 0 && (!m_reporter.errors.isEmpty() || m_reporter.otherErrors > 0 || !reportedSuccess))
         Mismatch(index, QStringLiteral("%1 succeeded without its success message, or with an error").arg(name));
     if (result != 0 && reportedSuccess)
         Mismatch(index, QStringLiteral("%1 failed with %2 but reported success").arg(name).arg(result));
-    if (result > DeviceCommands::BackupFailed && (m_reporter.errors.isEmpty() || m_reporter.errors.last() != result))
+    if (result > DeviceResult::LoggedBackupFailed && (m_reporter.errors.isEmpty() || m_reporter.errors.last() != result))
         Mismatch(index, QStringLiteral("%1 returned %2 but did not show it").arg(name).arg(result));
     // Apart from the model: which bytes each command may change at all.
     for (int address = 0; address < ImageSize; ++address) {

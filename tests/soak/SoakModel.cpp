@@ -132,7 +132,7 @@ bool LineModel::WriteRange(const ImageBuffer &image, int first, int last)
 }
 
 namespace {
-Expected Start(const QByteArray &unit, const ImageBuffer &edited, int origin)
+Expected Start(const QByteArray &unit, const ImageBuffer &edited, Origin origin)
 {
     Expected e;
     e.memory = unit;
@@ -176,7 +176,8 @@ Proof ReadProven(LineModel &line, ImageBuffer &image)
 }
 }
 
-Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin)
+Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin,
+                     const FieldLists &lists)
 {
     Expected e = Start(unit, edited, origin);
     LineModel line(unit, fault);
@@ -194,14 +195,17 @@ Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const Image
         return Finish(e, line, 11431);
     // A bad CRC is reported, but the image is taken all the same.
     CopyRange(read, e.edited, 0, ImageSize - 1);
-    e.origin = OriginReadFromUnit;
+    e.origin = Origin::ReadFromUnit;
+    std::vector<FieldShown> shown;
+    if (FieldForm::Decode(read, Origin::ReadFromUnit, lists, QLocale(), shown))
+        return Finish(e, line, 11418);
     return Finish(e, line, proof == Proof::Proven ? 0 : 11434);
 }
 
 namespace {
 enum class WriteMode { Configure, Restore };
 
-Expected PredictWriteImage(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin,
+Expected PredictWriteImage(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin,
                            bool timeScheduleChecked, WriteMode mode)
 {
     Expected e = Start(unit, edited, origin);
@@ -258,7 +262,7 @@ Expected PredictWriteImage(const QByteArray &unit, const SoakFault &fault, const
         return Finish(e, line, 11434);
     case Proof::UnitCrcWrong:
         // Such a copy is no backup; the person at the window says No.
-        return Finish(e, line, DeviceCommands::BackupFailed);
+        return Finish(e, line, DeviceResult::LoggedBackupFailed);
     case Proof::Proven:
         break;
     }
@@ -280,18 +284,18 @@ Expected PredictWriteImage(const QByteArray &unit, const SoakFault &fault, const
 }
 }
 
-Expected PredictWrite(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin,
+Expected PredictWrite(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin,
                       bool timeScheduleChecked)
 {
     return PredictWriteImage(unit, fault, edited, origin, timeScheduleChecked, WriteMode::Configure);
 }
 
-Expected PredictRestore(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin)
+Expected PredictRestore(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin)
 {
     return PredictWriteImage(unit, fault, edited, origin, edited[Addr::TimeScheduleEnabled] != 0, WriteMode::Restore);
 }
 
-Expected PredictRadioCodes(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin,
+Expected PredictRadioCodes(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin,
                            bool accept, const RadioCodeTexts &newCodes)
 {
     // The window's image and origin are never touched by this command.
@@ -313,7 +317,7 @@ Expected PredictRadioCodes(const QByteArray &unit, const SoakFault &fault, const
     if (!readGood)
         return Finish(e, line, 11306);
     if (!accept)
-        return Finish(e, line, DeviceCommands::Aborted);
+        return Finish(e, line, DeviceResult::LoggedDeclined);
 
     for (int i = 0; i < RadioCodeCount; ++i)
         KelmData::TextToRadioCode(newCodes[i], image[RadioCodeAddresses[i]], image[RadioCodeAddresses[i] + 1]);

@@ -2,6 +2,7 @@
 
 #include "ConfigImage.h"
 #include "DeviceReporter.h"
+#include "FieldForm.h"
 #include "SimOptions.h"
 
 #include <QByteArray>
@@ -60,18 +61,20 @@ struct Expected {
     int result = 0;
     QByteArray memory;          // the unit's memory afterwards
     ImageBuffer edited {};      // KelmData::EditedImage afterwards
-    int origin = 0;             // KelmData::ConfigOrigin afterwards
+    Origin origin = Origin::New;   // KelmData::ConfigOrigin afterwards
     int costMs = 0;
     int failedTries = 0;
 };
 
 // The device commands, step by step as the unit sees them. data* are the
 // KelmData fields before the command.
-Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin);
-Expected PredictWrite(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin,
+// lists: what the read checks the fields of the image with.
+Expected PredictRead(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin,
+                     const FieldLists &lists);
+Expected PredictWrite(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin,
                       bool timeScheduleChecked);
 // A saved image written back whole: its own bytes 0..13 and clock stamp, the
 // unit's factory area; the time schedule is the image's own.
-Expected PredictRestore(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin);
-Expected PredictRadioCodes(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, int origin,
+Expected PredictRestore(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin);
+Expected PredictRadioCodes(const QByteArray &unit, const SoakFault &fault, const ImageBuffer &edited, Origin origin,
                            bool accept, const RadioCodeTexts &newCodes);
