@@ -3,7 +3,6 @@
 #include "DataSetup.h"
 #include "FormPlacement.h"
 #include "KelmIni.h"
-#include "QevVersion.h"
 #include "TextTable.h"
 #include "VersionResource.h"
 #include "ui_frmAbout.h"
@@ -88,7 +87,7 @@ void TfrmAbout::AddVersionLines()
 void TfrmAbout::ShowQevVersion()
 {
     // A QEV that is missing or silent leaves the line empty; the box opens all the same.
-    const QevVersion version = QueryQevVersion(link);
+    const QevVersion version = qev.Ask();
     if (version.failure == DeviceFailure::None)
         ui->lblQevVersion->setText(QStringLiteral("QEV info: ") + QString::fromLatin1(version.text.left(11)));
     else

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KelmLink.h"
+#include "QevVersion.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -30,8 +30,8 @@ public:
     void SetProgramFolder(const QString &folder);
     QString ProgramFolder() const;
 
-    // The box's own link to the QEV, separate from the main window's.
-    KelmLink &Link() { return link; }
+    // The box's own way to ask the QEV, separate from the main window's link.
+    QevVersionQuery &Qev() { return qev; }
 
     // What the last FormShow put in the box.
     QStringList InfoLines() const { return infoLines; }
@@ -48,7 +48,7 @@ private:
     void AddLine(const QString &line);
 
     std::unique_ptr<Ui::frmAbout> ui;
-    KelmLink link;
+    QevVersionQuery qev;
     QString programFolder;
     QStringList infoLines;
 };

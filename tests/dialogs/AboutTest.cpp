@@ -24,7 +24,7 @@ protected:
     AboutBox()
     {
         about.SetProgramFolder(folder.path());
-        about.Link().SetPortName(NoPort);
+        about.Qev().SetPortName(NoPort);
     }
 
     void WriteAboutIni(const QByteArray &contents)
@@ -61,7 +61,7 @@ TEST_F(AboutBox, ShowsNameVersionAndDefaultsWithoutAboutIni)
     EXPECT_EQ(about.InfoLines(), expected);
     EXPECT_EQ(about.findChild<QPlainTextEdit *>("mmoInfo")->toPlainText(), expected.join('\n'));
     EXPECT_EQ(about.QevVersionText(), "");
-    EXPECT_FALSE(about.Link().IsOpen());
+    EXPECT_FALSE(about.Qev().IsOpen());
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Om KELM konfigurering"));
     EXPECT_EQ(about.findChild<QPushButton *>("btnOK")->text(), QStringLiteral("&OK"));
     EXPECT_TRUE(about.findChild<QPushButton *>("btnOK")->isDefault());
@@ -140,11 +140,11 @@ TEST_F(AboutBox, QevVersionIsAskedEachTimeTheBoxOpens)
     auto sim = std::make_unique<SimServer>(options, NewSimLine());
     ASSERT_TRUE(sim->Open());
     sim->Start();
-    about.Link().SetPortName(sim->DevicePath());
+    about.Qev().SetPortName(sim->DevicePath());
 
     Open();
     EXPECT_EQ(about.QevVersionText(), "QEV info: QEV 2.04 AB");
-    EXPECT_FALSE(about.Link().IsOpen());
+    EXPECT_FALSE(about.Qev().IsOpen());
     EXPECT_EQ(about.InfoLines().size(), 5) << "the QEV line is not part of the text";
     Open();
     EXPECT_EQ(about.QevVersionText(), "QEV info: QEV 2.04 AB");
@@ -155,10 +155,10 @@ TEST_F(AboutBox, QevVersionIsAskedEachTimeTheBoxOpens)
     // beside this one, so the vanished port is one that never comes back.
     sim.reset();
     const QTemporaryDir gone;
-    about.Link().SetPortName(gone.filePath(QStringLiteral("ttyUSB-unplugged")));
+    about.Qev().SetPortName(gone.filePath(QStringLiteral("ttyUSB-unplugged")));
     Open();
     EXPECT_EQ(about.QevVersionText(), "");
-    EXPECT_FALSE(about.Link().IsOpen());
+    EXPECT_FALSE(about.Qev().IsOpen());
 }
 
 TEST_F(AboutBox, QevWithoutUnitStillGivesItsVersion)
@@ -168,7 +168,7 @@ TEST_F(AboutBox, QevWithoutUnitStillGivesItsVersion)
     SimServer sim(options, NewSimLine());
     ASSERT_TRUE(sim.Open());
     sim.Start();
-    about.Link().SetPortName(sim.DevicePath());
+    about.Qev().SetPortName(sim.DevicePath());
     Open();
     EXPECT_EQ(about.QevVersionText(), "QEV info: QEV-SIM 1.0");
 }

@@ -31,7 +31,7 @@ TEST(DialogCentring, EachDialogCentresOverItsOwnerWhenShown)
         {"about",
          [](QWidget *w) {
              auto about = std::make_unique<TfrmAbout>(w);
-             about->Link().SetPortName("/dev/kelm-test-no-such-port");
+             about->Qev().SetPortName("/dev/kelm-test-no-such-port");
              return about;
          },
          {191, 175},

@@ -135,7 +135,7 @@ TEST_P(LayoutFit, DialogsLabelsAndControlsStayClearAndInsideTheirGroups)
     TfrmWriteRadioCodes codes(&owner);
     TfrmSelectDirectory folder(&owner);
     TfrmAbout about(&owner);
-    about.Link().SetPortName(QStringLiteral("/dev/kelm-test-no-such-port"));
+    about.Qev().SetPortName(QStringLiteral("/dev/kelm-test-no-such-port"));
     for (QDialog *dialog : {static_cast<QDialog *>(&codes), static_cast<QDialog *>(&folder),
                             static_cast<QDialog *>(&about)}) {
         SCOPED_TRACE(dialog->metaObject()->className());

@@ -178,7 +178,7 @@ TEST_F(MainWindowMenus, AboutOpensTheAboutBoxModallyOverTheWindow)
 {
     ShowActive();
     TfrmAbout about(&window);
-    about.Link().SetPortName(QStringLiteral("/nonexistent/qev"));
+    about.Qev().SetPortName(QStringLiteral("/nonexistent/qev"));
     window.SetAboutForm(&about);
     bool shownModally = false;
     QTimer::singleShot(0, &about, [&] {

@@ -18,9 +18,6 @@ set(layers model link device sim dialogs cli editor)
 # "<file>:<header>". The check fails once such an include is gone, so that its
 # line here goes with it.
 set(known_to_be_moved
-  # The About box opens the link itself to ask the QEV's version; it is to ask
-  # the device layer instead.
-  src/dialogs/About.h:KelmLink.h
 )
 
 if(NOT ROOT)
