@@ -166,18 +166,25 @@ DeviceResult DeviceCommands::RunReadFromDevice(const FieldLists &lists)
         result.failure = DeviceFailure::ImageUnproven;
     }
     std::vector<FieldShown> shown;
-    if (const auto refused = FieldForm::Decode(result.image, Origin::ReadFromUnit, lists, QLocale(), shown)) {
+    result.refusedField = FieldForm::Decode(result.image, Origin::ReadFromUnit, lists, QLocale(), shown);
+    if (result.refusedField)
+        result.failure = DeviceFailure::FieldOutOfRange;
+    result.imageTaken = true;
+    Finish();
+    return result;
+}
+
+void DeviceCommands::ReportReadTaken(const DeviceResult &read)
+{
+    if (!read.imageTaken)
+        return;
+    if (const std::optional<FieldRefusal> &refused = read.refusedField) {
         m_reporter.Message(Kind::Error, TextId::FieldOutOfRange,
                            {refused->field, QString::number(refused->address), refused->content});
-        result.failure = DeviceFailure::FieldOutOfRange;
-    }
-    result.imageTaken = true;
-    if (result.Succeeded()) {
+    } else if (read.Succeeded()) {
         m_reporter.StatusText(TextTable::Text(TextId::ReadSucceeded));
         m_reporter.Message(Kind::Information, TextId::ReadSucceeded);
     }
-    Finish();
-    return result;
 }
 
 DeviceResult DeviceCommands::RunReadForComparison()

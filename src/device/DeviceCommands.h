@@ -42,9 +42,13 @@ public:
     void SetNameConnectFailures(bool on) { m_nameConnectFailures = on; }
 
     // Reads the unit. An image of the right product type is taken (in the
-    // result's image) even when its CRC is wrong (ImageUnproven) or a field
-    // cannot be shown with lists (FieldOutOfRange); both are reported first.
+    // result's image) even when its CRC is wrong (ImageUnproven, reported
+    // before the image is shown) or a field cannot be shown with lists
+    // (FieldOutOfRange). Once the front end shows the image taken,
+    // ReportReadTaken ends the command in its view: the field that cannot be
+    // shown, or that the read succeeded.
     DeviceResult ReadFromDevice(const FieldLists &lists);
+    void ReportReadTaken(const DeviceResult &read);
 
     // Writes data.EditedImage, already packed from the window with origin 4,
     // as WritePlan lays it out for the unit. timeScheduleChecked: the window's

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ConfigImage.h"
+#include "FieldForm.h"
+
+#include <optional>
 
 #include <vector>
 
@@ -51,6 +54,7 @@ struct DeviceResult
     std::vector<int> warnings;   // texts shown as warnings (a version-1 unit's settings it ignores)
     bool unitClockStopped = false; // write: the unit's clock waits for its power switch
     ImageBuffer image{};         // read, comparison: the unit's image, when taken
+    std::optional<FieldRefusal> refusedField; // read: the field of the image that cannot be shown
 
     // The numbers the service log keeps for the endings without a text.
     static constexpr int LoggedDeclined = 1;

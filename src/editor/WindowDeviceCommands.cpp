@@ -269,17 +269,22 @@ void WindowDeviceCommands::ReadFromDevice()
         return;
     const RunningCommand running(deviceCommandRunning);
     window.mnuFileNewClick();
-    const DeviceResult result =
-        Run(QString(), [&](DeviceCommands &commands) { return commands.ReadFromDevice(window.Lists()); });
-    if (!result.imageTaken)
-        return;
-    // The image is shown even when a field of it is refused: that has been said.
-    window.m_data.ConfigOrigin = Origin::ReadFromUnit;
-    QString fieldName;
-    window.m_fields->ImageToControls(result.image, Origin::ReadFromUnit, fieldName);
-    std::copy(result.image.begin(), result.image.begin() + ImageSize, window.m_data.EditedImage.begin());
-    std::copy(result.image.begin(), result.image.begin() + ImageSize, window.m_data.ReadBackImage.begin());
-    window.UpdateTitle();
+    const DeviceResult result = Run(QString(), [&](DeviceCommands &commands) {
+        DeviceResult read = commands.ReadFromDevice(window.Lists());
+        if (read.imageTaken) {
+            // The image is shown even when a field of it is refused; the
+            // refusal, or that the read succeeded, is told over the shown image.
+            window.m_data.ConfigOrigin = Origin::ReadFromUnit;
+            QString fieldName;
+            window.m_fields->ImageToControls(read.image, Origin::ReadFromUnit, fieldName);
+            std::copy(read.image.begin(), read.image.begin() + ImageSize, window.m_data.EditedImage.begin());
+            std::copy(read.image.begin(), read.image.begin() + ImageSize, window.m_data.ReadBackImage.begin());
+            commands.ReportReadTaken(read);
+        }
+        return read;
+    });
+    if (result.imageTaken)
+        window.UpdateTitle();
 }
 
 void WindowDeviceCommands::WriteToDevice()

@@ -14,6 +14,8 @@ UserPrompt::Answer ScriptedPrompt::Next(Buttons buttons)
 UserPrompt::Answer ScriptedPrompt::Message(Kind kind, int textNumber, const QStringList &args, Buttons buttons)
 {
     shown.append({kind, textNumber, TextTable::Format(textNumber, args), buttons});
+    if (whenShown)
+        whenShown();
     return Next(buttons);
 }
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QQueue>
 
+#include <functional>
+
 // Stands in for the person at the screen: records every message shown and
 // gives the scripted answers in order (when none is left: Ok, No where No is
 // the default, else Yes).
@@ -24,6 +26,8 @@ public:
     QQueue<QString> fileNames;   // answers to OpenFileName / SaveFileName
     QQueue<QString> directories; // answers to ExistingDirectory
     QStringList fileQuestions;   // the folder each file or folder question started in
+    // Runs as each message appears: what the person sees behind the box.
+    std::function<void()> whenShown;
 
     Answer Message(Kind kind, int textNumber, const QStringList &args, Buttons buttons) override;
     Answer MessageText(Kind kind, const QString &text, Buttons buttons) override;

@@ -153,3 +153,10 @@ QStringList DeviceFixture::Backups() const
 {
     return QDir(dataDir.filePath(QStringLiteral("Backups"))).entryList(QDir::Files, QDir::Name);
 }
+
+DeviceResult ReadAndReport(DeviceCommands &commands, const FieldLists &lists)
+{
+    DeviceResult read = commands.ReadFromDevice(lists);
+    commands.ReportReadTaken(read);
+    return read;
+}

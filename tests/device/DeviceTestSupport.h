@@ -84,6 +84,10 @@ private:
     KelmIni ini;
 };
 
+// Read From Device as a front end runs it: the read, then its end told once
+// the image is taken.
+DeviceResult ReadAndReport(DeviceCommands &commands, const FieldLists &lists);
+
 // A realistic unit: the shipped default configuration with a valid CRC,
 // program version 2.8 and product type 7.
 QByteArray UnitMemory();

@@ -70,7 +70,7 @@ protected:
         switch (command) {
         case Command::Read: {
             // Taken as the window takes it.
-            const DeviceResult read = commands->ReadFromDevice(lists);
+            const DeviceResult read = ReadAndReport(*commands, lists);
             if (read.imageTaken)
                 data.EditedImage = read.image;
             return read.LogNumber();

@@ -49,7 +49,7 @@ TEST_P(ReadFromDevice, ReportsAndTakesTheImageAsTheFailureTableSays)
     data.EditedImage.fill(0xA5);
     const ImageBuffer before = data.EditedImage;
 
-    const DeviceResult result = commands->ReadFromDevice(lists);
+    const DeviceResult result = ReadAndReport(*commands, lists);
     EXPECT_EQ(result.LogNumber(), c.result);
     EXPECT_EQ(result.imageTaken, c.taken);
     // The window takes the image it is given.
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReadFromDeviceSteps, ReportedFailuresPutTheirTextInTheStatusBarFirst)
 {
     StartUnit(UnitMemory(), {{SimFault::SilentBlock, 0}});
-    commands->ReadFromDevice(lists);
+    ReadAndReport(*commands, lists);
     ASSERT_EQ(reporter.statusTexts.size(), 2);
     EXPECT_EQ(reporter.statusTexts[0], TextTable::Text(11304));
     EXPECT_EQ(reporter.statusTexts[1], TextTable::Text(11306));
@@ -115,7 +115,7 @@ TEST_F(ReadFromDeviceSteps, ProductTypeAndCrcErrorsEmptyTheStatusBar)
             memory[Addr::Crc] = char(memory[Addr::Crc] + 1);
         reporter = RecordingReporter();
         StartUnit(memory);
-        commands->ReadFromDevice(lists);
+        ReadAndReport(*commands, lists);
         ASSERT_EQ(reporter.shown.size(), 1);
         EXPECT_EQ(reporter.LastStatus(), QString()) << productError;
     }
@@ -127,7 +127,7 @@ TEST_F(ReadFromDeviceSteps, FieldErrorNamesFieldAddressAndCodeInDecimal)
     memory[Addr::DoorClosedAlarmType] = char(200);
     SealCrc(memory);
     StartUnit(memory);
-    commands->ReadFromDevice(lists);
+    ReadAndReport(*commands, lists);
     ASSERT_EQ(reporter.shown.size(), 1);
     EXPECT_EQ(reporter.shown[0].args,
               QStringList({QStringLiteral("Larm när dörr stängs : Larmtyp"), QStringLiteral("34"), QStringLiteral("200")}));
@@ -136,7 +136,7 @@ TEST_F(ReadFromDeviceSteps, FieldErrorNamesFieldAddressAndCodeInDecimal)
 TEST_F(ReadFromDeviceSteps, SuccessShowsTheHourglassOnlyWhileTransferringAndTellsTheProgress)
 {
     StartUnit(UnitMemory());
-    commands->ReadFromDevice(lists);
+    ReadAndReport(*commands, lists);
     // hourglass, status, repaint, transfer, cursor back, then the success.
     const QStringList expectedStart = {QStringLiteral("busy"), QStringLiteral("status"), QStringLiteral("repaint"),
                                        QStringLiteral("idle"), QStringLiteral("status")};
@@ -159,7 +159,7 @@ TEST_F(ReadFromDeviceSteps, ASilentUnitCostsOnlyThePresenceTimeout)
     StartUnit(options);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(commands->ReadFromDevice(lists).LogNumber(), 11408);
+    EXPECT_EQ(ReadAndReport(*commands, lists).LogNumber(), 11408);
     EXPECT_LT(timer.elapsed(), 1500);
 }
 

@@ -84,7 +84,7 @@ TEST(CommandTrace, EachCommandEndsWithItsResult)
         RecordingReporter reporter;
         DeviceCommands commands(link, reporter, dir.path());
         KelmData data;
-        const DeviceResult read = commands.ReadFromDevice(TestFieldLists());
+        const DeviceResult read = ReadAndReport(commands, TestFieldLists());
         EXPECT_EQ(read.LogNumber(), 0);
         data.EditedImage = read.image;
         reporter.dialogAccepts = false;

@@ -53,10 +53,19 @@ TEST_P(WindowRead, ShowsTheMessageAndKeepsOrTakesTheImage)
         StartUnit(memory, c.faults);
     Edit("edtInPassageDelay")->setText(QStringLiteral("99"));
     const QString titleBefore = window->windowTitle();
+    QStringList fieldBehindBox;
+    prompt.whenShown = [&] { fieldBehindBox.append(Edit("edtInPassageDelay")->text()); };
 
     window->mnuComReadFromDeviceClick();
 
     EXPECT_EQ(prompt.Numbers(), c.numbers);
+    // A field that cannot be shown, and the read's success, are told over the
+    // image taken; an image not proven is told before it is shown.
+    ASSERT_EQ(fieldBehindBox.size(), c.numbers.size());
+    if (c.numbers.last() == 11305 || c.numbers.last() == 11418)
+        EXPECT_EQ(fieldBehindBox.last(), QStringLiteral("45"));
+    if (c.numbers.first() == 11434)
+        EXPECT_EQ(fieldBehindBox.first(), QStringLiteral("30"));
     EXPECT_FALSE(window->DeviceLink().IsOpen());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(Find<QProgressBar>("sbProgress")->isVisible());

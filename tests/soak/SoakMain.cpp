@@ -344,6 +344,7 @@ bool Soak::RunOne(int index)
     switch (command) {
     case Command::Read: {
         const DeviceResult read = commands.ReadFromDevice(m_lists);
+        commands.ReportReadTaken(read);
         // Taken as the window takes it.
         if (read.imageTaken) {
             std::copy(read.image.begin(), read.image.begin() + ImageSize, m_data.EditedImage.begin());

@@ -24,7 +24,11 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
     }
     ConsoleSession session(context, parser, fileName);
     const ValueLists &lists = context.Lists();
-    const DeviceResult result = session.Run([&](DeviceCommands &commands) { return commands.ReadFromDevice(lists); });
+    const DeviceResult result = session.Run([&](DeviceCommands &commands) {
+        DeviceResult read = commands.ReadFromDevice(lists);
+        commands.ReportReadTaken(read);
+        return read;
+    });
     // The image is taken even when a value or the CRC is wrong.
     if (!result.imageTaken)
         return session.Status(result);
