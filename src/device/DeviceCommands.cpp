@@ -174,6 +174,12 @@ DeviceResult DeviceCommands::RunReadFromDevice(const FieldLists &lists)
     return result;
 }
 
+void DeviceCommands::ReportWriteDone(const DeviceResult &write)
+{
+    if (write.Succeeded())
+        m_reporter.Message(Kind::Information, write.unitClockStopped ? TextId::RestartUnitClock : TextId::WriteSucceeded);
+}
+
 void DeviceCommands::ReportReadTaken(const DeviceResult &read)
 {
     if (!read.imageTaken)
@@ -300,7 +306,6 @@ DeviceFailure DeviceCommands::ExecuteWrite(const WritePlan &plan, KelmData &data
 
     m_reporter.StatusText(TextTable::Text(TextId::Done));
     Finish();
-    m_reporter.Message(Kind::Information, plan.clockNote ? TextId::RestartUnitClock : TextId::WriteSucceeded);
     return DeviceFailure::None;
 }
 

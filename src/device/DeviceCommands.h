@@ -63,6 +63,10 @@ public:
     // codes come from the saved image and are written. A saved image of
     // another unit (serial number) is refused with OtherUnit unless allowed.
     DeviceResult RestoreToDevice(KelmData &data, bool timeScheduleChecked);
+    // After a write or restore that succeeded, once the front end has shown
+    // that the unit's clock waits for its power switch: the closing message
+    // (the note on the clock, or that the write succeeded).
+    void ReportWriteDone(const DeviceResult &write);
     void SetOtherUnitAllowed(bool allowed) { m_otherUnitAllowed = allowed; }
 
     // flag (set by a signal handler; nullptr for none) ends a command after

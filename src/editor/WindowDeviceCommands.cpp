@@ -297,14 +297,17 @@ void WindowDeviceCommands::WriteToDevice()
     if (!PackWindow(window.m_data.EditedImage, Origin::WrittenToUnit))
         return;
     const bool timeSchedule = window.ui->cbEnableTimeSchedule->isChecked();
-    const DeviceResult result = Run(configurationFile, [&](DeviceCommands &commands) {
-        return commands.WriteToDevice(window.m_data, timeSchedule);
+    Run(configurationFile, [&](DeviceCommands &commands) {
+        DeviceResult write = commands.WriteToDevice(window.m_data, timeSchedule);
+        // The unit's clock waits for its power switch: the shown date and
+        // time no longer tell anything, before the note on the clock says so.
+        if (write.unitClockStopped) {
+            window.ui->edtDate->setText(QStringLiteral("---"));
+            window.ui->edtTime->setText(QStringLiteral("---"));
+        }
+        commands.ReportWriteDone(write);
+        return write;
     });
-    // The unit's clock waits for its power switch: the shown date and time no longer tell anything.
-    if (result.unitClockStopped) {
-        window.ui->edtDate->setText(QStringLiteral("---"));
-        window.ui->edtTime->setText(QStringLiteral("---"));
-    }
 }
 
 void WindowDeviceCommands::ChangeDeviceRadioCodes()

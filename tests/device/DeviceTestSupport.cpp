@@ -160,3 +160,11 @@ DeviceResult ReadAndReport(DeviceCommands &commands, const FieldLists &lists)
     commands.ReportReadTaken(read);
     return read;
 }
+
+DeviceResult WriteAndReport(DeviceCommands &commands, KelmData &data, bool timeScheduleChecked, bool restore)
+{
+    DeviceResult write = restore ? commands.RestoreToDevice(data, timeScheduleChecked)
+                                 : commands.WriteToDevice(data, timeScheduleChecked);
+    commands.ReportWriteDone(write);
+    return write;
+}

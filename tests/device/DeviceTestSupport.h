@@ -87,6 +87,8 @@ private:
 // Read From Device as a front end runs it: the read, then its end told once
 // the image is taken.
 DeviceResult ReadAndReport(DeviceCommands &commands, const FieldLists &lists);
+// Write (or restore) To Device as a front end runs it, with its closing message.
+DeviceResult WriteAndReport(DeviceCommands &commands, KelmData &data, bool timeScheduleChecked, bool restore = false);
 
 // A realistic unit: the shipped default configuration with a valid CRC,
 // program version 2.8 and product type 7.

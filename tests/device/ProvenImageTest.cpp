@@ -78,7 +78,7 @@ protected:
         case Command::Compare:
             return commands->ReadForComparison().LogNumber();
         case Command::Write:
-            return commands->WriteToDevice(data, false).LogNumber();
+            return WriteAndReport(*commands, data, false).LogNumber();
         case Command::Codes:
             return commands->ChangeDeviceRadioCodes(data).LogNumber();
         }
@@ -238,7 +238,7 @@ TEST_F(WriteRecord, IsInTheLogAsInProgressBeforeTheFirstBlockIsWrittenAndComplet
         DeviceCommands write = Commands(backups);
         data.EditedImage = ToImage(before);
         data.EditedImage[Addr::InPassageDelay] = 44;
-        ASSERT_EQ(write.WriteToDevice(data, false).LogNumber(), 0);
+        ASSERT_EQ(WriteAndReport(write, data, false).LogNumber(), 0);
 
         ASSERT_FALSE(watcher.seenDuringWrite.empty());
         const ServiceRecord &during = watcher.seenDuringWrite.front();
@@ -272,7 +272,7 @@ TEST_F(WriteRecord, AnInterruptionEndsTheCommandAfterTheBlockInFlightAndNamesThe
         data.EditedImage = ToImage(before);
         data.EditedImage[Addr::InPassageDelay] = 44;
         const int expected = backups ? 11675 : 11676;
-        EXPECT_EQ(write.WriteToDevice(data, false).LogNumber(), expected);
+        EXPECT_EQ(WriteAndReport(write, data, false).LogNumber(), expected);
         // Byte 0 went out as its own block; nothing after it.
         EXPECT_EQ(Backups().size(), 1); // the first round's
         EXPECT_EQ(DeviceFixture::Commands('W').size(), 1);
@@ -294,7 +294,7 @@ TEST_F(WriteRecord, AnInterruptionBeforeAnyWriteSaysNothingWasWritten)
     DeviceCommands write = Commands(true);
     write.SetInterruption(&flag);
     data.EditedImage = ToImage(before);
-    EXPECT_EQ(write.WriteToDevice(data, false).LogNumber(), 11674);
+    EXPECT_EQ(WriteAndReport(write, data, false).LogNumber(), 11674);
     EXPECT_TRUE(DeviceFixture::Commands('W').isEmpty());
     EXPECT_EQ(UnitNow(), before);
     EXPECT_EQ(watcher.Numbers(), QList<int>{11674});
@@ -329,7 +329,7 @@ TEST_F(ProvenImage, TheComparisonShowsEveryByteTheWritePlanChanges)
     // The write sends exactly the planned image, and afterwards nothing differs.
     StartUnit(memory);
     data.EditedImage = ours;
-    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
+    ASSERT_EQ(WriteAndReport(*commands, data, false).LogNumber(), 0);
     const WritePlan plan = WritePlan::Make(ours, ToImage(memory), WritePlan::Mode::Configure, false);
     for (const WritePlan::Range &range : plan.ranges) {
         for (int address = range.first; address <= range.last; ++address)

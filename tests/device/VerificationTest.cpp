@@ -38,7 +38,7 @@ TEST_F(Verification, WriteToDeviceProvesEveryByteItCompares)
         StartCorrupting(address);
         data.EditedImage = ShippedImage();
         const bool differs = !WriteVerifies(address);
-        EXPECT_EQ(commands->WriteToDevice(data, false).LogNumber(), differs ? 11406 : 0);
+        EXPECT_EQ(WriteAndReport(*commands, data, false).LogNumber(), differs ? 11406 : 0);
         EXPECT_EQ(reporter.Numbers(), QList<int>{differs ? 11406 : 11404});
     }
 }
@@ -49,7 +49,7 @@ TEST_F(Verification, RestoreProvesTheSameBytes)
         SCOPED_TRACE(address);
         StartCorrupting(address);
         data.EditedImage = ShippedImage();
-        EXPECT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0).LogNumber(), WriteVerifies(address) ? 0 : 11406);
+        EXPECT_EQ(WriteAndReport(*commands, data, data.EditedImage[Addr::TimeScheduleEnabled] != 0, true).LogNumber(), WriteVerifies(address) ? 0 : 11406);
     }
 }
 
@@ -89,7 +89,7 @@ TEST(CommandTrace, EachCommandEndsWithItsResult)
         data.EditedImage = read.image;
         reporter.dialogAccepts = false;
         EXPECT_EQ(commands.ChangeDeviceRadioCodes(data).LogNumber(), DeviceResult::LoggedDeclined);
-        EXPECT_EQ(commands.WriteToDevice(data, false).LogNumber(), 11406);
+        EXPECT_EQ(WriteAndReport(commands, data, false).LogNumber(), 11406);
     }
     qunsetenv("KELM_TRACE");
     const QString text = QString::fromUtf8(TestSupport::ReadAll(path));

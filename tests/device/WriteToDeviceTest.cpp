@@ -85,7 +85,7 @@ TEST_P(WriteToDevice, ReportsAndWritesAsTheFailureTableSays)
     data.EditedImage[Addr::PeekFunctionEnabled] = c.peek ? 1 : 0;
     data.EditedImage[Addr::IgnorePowerSwitch] = c.ignoreSwitch ? 1 : 0;
 
-    const DeviceResult result = commands->WriteToDevice(data, c.scheduleChecked);
+    const DeviceResult result = WriteAndReport(*commands, data, c.scheduleChecked);
     EXPECT_EQ(result.LogNumber(), c.result);
     EXPECT_EQ(reporter.Numbers(), c.numbers);
     EXPECT_FALSE(link.IsOpen());
@@ -152,7 +152,7 @@ TEST_F(WriteToDeviceSteps, TheUnitHoldsTheWindowsSettingsWithItsOwnBytesAndAVali
     data.EditedImage = WindowImage();
     const QByteArray window = FromImage(data.EditedImage);
 
-    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
+    ASSERT_EQ(WriteAndReport(*commands, data, false).LogNumber(), 0);
     const QByteArray after = UnitNow();
     EXPECT_EQ(after[0], window[0]) << "version 2.8 takes byte 0 from the window";
     EXPECT_TRUE(SameBytes(after, before, 1, 13)) << "radio codes stay the unit's";
@@ -185,7 +185,7 @@ TEST_F(WriteToDeviceSteps, AUnitBelow28KeepsItsByte0AndTheCrcCoversIt)
     StartUnit(before);
     data.EditedImage = WindowImage(); // equipment type 3 in the window
 
-    ASSERT_EQ(commands->WriteToDevice(data, true).LogNumber(), 0);
+    ASSERT_EQ(WriteAndReport(*commands, data, true).LogNumber(), 0);
     const QByteArray after = UnitNow();
     EXPECT_EQ(after[0], 0);
     EXPECT_TRUE(KelmData::CheckImageCrc(ToImage(after))) << "a later read must not find a CRC error";
@@ -201,7 +201,7 @@ TEST_F(WriteToDeviceSteps, AVersion1UnitKeepsItsBytes0To13AndGetsTheDoorCopies)
     StartUnit(before);
     data.EditedImage = WindowImage();
 
-    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
+    ASSERT_EQ(WriteAndReport(*commands, data, false).LogNumber(), 0);
     const QByteArray after = UnitNow();
     EXPECT_TRUE(SameBytes(after, before, 0, 13));
     EXPECT_EQ(after[AddrVersion1::DoorClosedSendAlarm], after[Addr::DoorClosedSendAlarm]);
@@ -216,7 +216,7 @@ TEST_F(WriteToDeviceSteps, ARefusedBlockStillLetsTheOtherRangesBeTried)
     // Every block is refused; all three ranges are attempted, none verified.
     StartUnit(UnitMemory(), {{SimFault::RefuseWrites}});
     data.EditedImage = WindowImage();
-    commands->WriteToDevice(data, false);
+    WriteAndReport(*commands, data, false);
     const QList<QByteArray> commandsSent = sim->Commands();
     ASSERT_FALSE(commandsSent.isEmpty());
     EXPECT_TRUE(commandsSent.last().startsWith("W00E707")) << "no verification after a failed write";
@@ -229,9 +229,9 @@ TEST_F(WriteToDeviceSteps, BackupHoldsTheUnitAsItWasUnderItsSerialAndTime)
     StartUnit(before);
     commands->SetClock([] { return QDateTime(QDate(2026, 12, 11), QTime(12, 0, 5)); });
     data.EditedImage = WindowImage();
-    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
+    ASSERT_EQ(WriteAndReport(*commands, data, false).LogNumber(), 0);
     data.EditedImage = WindowImage();
-    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
+    ASSERT_EQ(WriteAndReport(*commands, data, false).LogNumber(), 0);
 
     // Default.b's serial number is 0x0186A1.
     EXPECT_EQ(Backups(), QStringList({QStringLiteral("KELM-100001-20261211-120005-2.Kelm"),
@@ -258,7 +258,7 @@ TEST_F(WriteToDeviceSteps, ABackupThatCannotBeSavedAsksWhetherToWriteWithoutOne)
         blocker.close();
         data.EditedImage = WindowImage();
 
-        const int result = commands->WriteToDevice(data, false).LogNumber();
+        const int result = WriteAndReport(*commands, data, false).LogNumber();
         ASSERT_EQ(reporter.backupQuestions.size(), 1);
         EXPECT_TRUE(reporter.backupQuestions[0].startsWith(QDir::toNativeSeparators(dataDir.filePath(QStringLiteral("Backups/KELM-")))))
             << qPrintable(reporter.backupQuestions[0]);
@@ -285,7 +285,7 @@ TEST_F(WriteToDeviceSteps, WithoutBackupsNothingIsKeptAndTheStatusSaysSo)
     StartUnit(UnitMemory());
     commands->SetBackups(false);
     data.EditedImage = WindowImage();
-    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
+    ASSERT_EQ(WriteAndReport(*commands, data, false).LogNumber(), 0);
     EXPECT_TRUE(Backups().isEmpty());
     EXPECT_TRUE(reporter.backupQuestions.isEmpty());
     EXPECT_TRUE(reporter.statusTexts.contains(TextTable::Text(11666)));
@@ -304,7 +304,7 @@ TEST_F(WriteToDeviceSteps, RestorePutsBackTheSavedHeadAndClockButKeepsTheFactory
     saved.replace(Addr::FactoryAreaFirst, 16, unitMemory.mid(Addr::FactoryAreaFirst, 16));
     data.EditedImage = ToImage(saved);
 
-    ASSERT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0).LogNumber(), 0);
+    ASSERT_EQ(WriteAndReport(*commands, data, data.EditedImage[Addr::TimeScheduleEnabled] != 0, true).LogNumber(), 0);
     const QByteArray after = UnitNow();
     EXPECT_TRUE(SameBytes(after, saved, 0, 223));
     EXPECT_TRUE(SameBytes(after, saved, Addr::ClockStampFirst, Addr::ClockStampLast));
@@ -322,7 +322,7 @@ TEST_F(WriteToDeviceSteps, RestoreOfAScheduleToAnOlderUnitWritesNothing)
     data.EditedImage = WindowImage();
     std::copy(unitMemory.begin() + Addr::FactoryAreaFirst, unitMemory.end(), data.EditedImage.begin() + Addr::FactoryAreaFirst);
     data.EditedImage[Addr::TimeScheduleEnabled] = 1;
-    EXPECT_EQ(commands->RestoreToDevice(data, data.EditedImage[Addr::TimeScheduleEnabled] != 0).LogNumber(), 11504);
+    EXPECT_EQ(WriteAndReport(*commands, data, data.EditedImage[Addr::TimeScheduleEnabled] != 0, true).LogNumber(), 11504);
     EXPECT_TRUE(Commands('W').isEmpty());
 }
 
@@ -330,7 +330,7 @@ TEST_F(WriteToDeviceSteps, ProgressFollowsEveryBlock)
 {
     StartUnit(UnitMemory());
     data.EditedImage = WindowImage();
-    ASSERT_EQ(commands->WriteToDevice(data, false).LogNumber(), 0);
+    ASSERT_EQ(WriteAndReport(*commands, data, false).LogNumber(), 0);
     // The backup and the 16 written blocks make the longest stretch.
     EXPECT_EQ(reporter.progressTotalSeen, 32);
 }

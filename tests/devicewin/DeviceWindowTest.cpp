@@ -174,6 +174,8 @@ TEST_P(WindowWrite, ShowsTheMessageAndWritesOnlyWhenAllowed)
     Edit("edtDate")->setText(QStringLiteral("2026-03-01"));
     Edit("edtTime")->setText(QStringLiteral("08:00:00"));
     prompt.Clear();
+    QStringList dateBehindBox;
+    prompt.whenShown = [&] { dateBehindBox.append(Edit("edtDate")->text()); };
 
     window->mnuComWriteToDeviceClick();
 
@@ -190,6 +192,9 @@ TEST_P(WindowWrite, ShowsTheMessageAndWritesOnlyWhenAllowed)
     const bool clockNote = c.numbers.contains(11405);
     EXPECT_EQ(Edit("edtDate")->text() == QStringLiteral("---"), clockNote);
     EXPECT_EQ(Edit("edtTime")->text() == QStringLiteral("---"), clockNote);
+    // The note on the unit's clock is given over the date and time it voids.
+    if (clockNote)
+        EXPECT_EQ(dateBehindBox.last(), QStringLiteral("---"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

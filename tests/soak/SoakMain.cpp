@@ -353,12 +353,18 @@ bool Soak::RunOne(int index)
         result = read.LogNumber();
         break;
     }
-    case Command::Write:
-        result = commands.WriteToDevice(m_data, timeSchedule).LogNumber();
+    case Command::Write: {
+        const DeviceResult write = commands.WriteToDevice(m_data, timeSchedule);
+        commands.ReportWriteDone(write);
+        result = write.LogNumber();
         break;
-    case Command::Restore:
-        result = commands.RestoreToDevice(m_data, m_data.EditedImage[Addr::TimeScheduleEnabled] != 0).LogNumber();
+    }
+    case Command::Restore: {
+        const DeviceResult restore = commands.RestoreToDevice(m_data, m_data.EditedImage[Addr::TimeScheduleEnabled] != 0);
+        commands.ReportWriteDone(restore);
+        result = restore.LogNumber();
         break;
+    }
     case Command::RadioCodes:
         result = commands.ChangeDeviceRadioCodes(m_data).LogNumber();
         break;

@@ -46,7 +46,10 @@ int WriteToUnit(CommandContext &context, const QCommandLineParser &parser, bool 
     data.ConfigOrigin = Origin::WrittenToUnit;
     const bool timeSchedule = data.EditedImage[Addr::TimeScheduleEnabled] == 1;
     const DeviceResult result = session.Run([&](DeviceCommands &commands) {
-        return restore ? commands.RestoreToDevice(data, timeSchedule) : commands.WriteToDevice(data, timeSchedule);
+        DeviceResult write =
+            restore ? commands.RestoreToDevice(data, timeSchedule) : commands.WriteToDevice(data, timeSchedule);
+        commands.ReportWriteDone(write);
+        return write;
     });
     // The note on the unit's clock stood in for the success text; a script's
     // log still ends as after every other write.
