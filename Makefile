@@ -85,7 +85,7 @@ WINBUILD ?= build-windows
 .PHONY: windows-deps windows test-windows
 windows-deps:
 	@scripts/install-deps.sh g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools qt6-l10n-tools \
-	  libgtest-dev ccache ninja-build cmake wine64 wine nsis xvfb
+	  libgtest-dev ccache ninja-build cmake wine64 wine nsis xvfb fonts-dejavu-core
 
 windows: windows-deps
 	@JOBS=$(JOBS) scripts/windows-build.sh $(WINBUILD) kelm-programmer kelm windows-folder

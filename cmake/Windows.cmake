@@ -31,6 +31,8 @@ set_target_properties(kelm-programmer PROPERTIES WIN32_EXECUTABLE ON)
 set(KELM_WINDOWS_DLLS Qt6Core Qt6Gui Qt6Widgets Qt6Sql libstdc++-6 libgcc_s_seh-1 libwinpthread-1)
 set(KELM_WINDOWS_PLUGINS platforms/qwindows sqldrivers/qsqlite styles/qwindowsvistastyle)
 set(KELM_WINDOWS_FOLDER "${CMAKE_BINARY_DIR}/KELM Programmer")
+# The window's font, shipped in fonts/ (fonts-dejavu-core on the build machine).
+find_path(KELM_DEJAVU_DIR DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(kit ${QT6_INSTALL_PREFIX})
 set(copy_commands)
 foreach(dll ${KELM_WINDOWS_DLLS})
@@ -53,6 +55,9 @@ add_custom_target(windows-folder
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/windows/LICENSE.txt ${KELM_WINDOWS_FOLDER}/
   COMMAND ${CMAKE_COMMAND} -E copy /usr/share/common-licenses/LGPL-3 ${KELM_WINDOWS_FOLDER}/LICENSE-Qt-LGPL-3.txt
   COMMAND ${CMAKE_COMMAND} -E copy /usr/share/common-licenses/GPL-3 ${KELM_WINDOWS_FOLDER}/LICENSE-GPL-3.txt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KELM_WINDOWS_FOLDER}/fonts
+  COMMAND ${CMAKE_COMMAND} -E copy ${KELM_DEJAVU_DIR}/DejaVuSans.ttf ${KELM_DEJAVU_DIR}/DejaVuSans-Bold.ttf ${KELM_WINDOWS_FOLDER}/fonts/
+  COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/fonts-dejavu-core/copyright ${KELM_WINDOWS_FOLDER}/LICENSE-DejaVu.txt
   DEPENDS kelm-programmer kelm
   COMMENT "Laying out ${KELM_WINDOWS_FOLDER}"
   VERBATIM)

@@ -8,6 +8,7 @@
 #include "QtUserPrompt.h"
 #include "RadioCodes.h"
 #include "SelectFolder.h"
+#include "ShippedFonts.h"
 #include "TextTable.h"
 #include "ToolkitTranslation.h"
 #include "Unit1.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     QtUserPrompt::SetUnattended(!options.Screenshot.isEmpty());
 
     const QString programFolder = DataSetup::ProgramFolder();
+    LoadShippedFonts(programFolder);
     if (!options.Port.isEmpty())
         KelmLink::SetDefaultPortName(options.Port);
     DemoUnit demo;
