@@ -16,16 +16,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The install and removal lists, one line per file and folder of the layout,
-# so the uninstaller takes away exactly what the installer brought.
+# so the uninstaller takes away exactly what the installer brought. printf,
+# not echo: the shell's echo would read "\f" in "$INSTDIR\fonts" as an escape.
 nsis_quote() { printf '%s' "$1" | sed 's/\$/$$/g; s/"/$\\"/g'; }
 (
     cd "$layout"
     find . -type d | LC_ALL=C sort | while read -r dir; do
         rel=${dir#./}
         [ "$dir" = . ] && target='$INSTDIR' || target="\$INSTDIR\\$(nsis_quote "$rel" | tr / '\\')"
-        echo "SetOutPath \"$target\""
+        printf 'SetOutPath "%s"\n' "$target"
         find "$dir" -maxdepth 1 -type f | LC_ALL=C sort | while read -r file; do
-            echo "File \"$(nsis_quote "$layout/${file#./}")\""
+            printf 'File "%s"\n' "$(nsis_quote "$layout/${file#./}")"
         done
     done
     echo 'SetOutPath "$INSTDIR"'
@@ -33,10 +34,10 @@ nsis_quote() { printf '%s' "$1" | sed 's/\$/$$/g; s/"/$\\"/g'; }
 (
     cd "$layout"
     find . -type f | LC_ALL=C sort | while read -r file; do
-        echo "Delete \"\$INSTDIR\\$(nsis_quote "${file#./}" | tr / '\\')\""
+        printf 'Delete "$INSTDIR\\%s"\n' "$(nsis_quote "${file#./}" | tr / '\\')"
     done
     find . -mindepth 1 -type d | LC_ALL=C sort -r | while read -r dir; do
-        echo "RMDir \"\$INSTDIR\\$(nsis_quote "${dir#./}" | tr / '\\')\""
+        printf 'RMDir "$INSTDIR\\%s"\n' "$(nsis_quote "${dir#./}" | tr / '\\')"
     done
 ) > "$work/unfiles.nsh"
 
