@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSerialPort>
 
 // -q drops the lines that tell how the work goes, never what the technician
 // must do: the note on restarting the unit's clock stays.
@@ -68,19 +67,3 @@ TEST_F(CliTest, WriteNamesAnUnknownRegionCodeAsTheWindowDoes)
     EXPECT_EQ(MemoryOut(), startMemory);
 }
 
-// A port another program holds is named as such, in the interface language,
-// without the toolkit's English and without the advice on cables.
-TEST_F(CliTest, APortHeldByAnotherProgramIsNamedSo)
-{
-    StartUnit(UnitMemory());
-    QSerialPort holder(sim.Port());
-    ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
-    for (const QStringList &command : {QStringList{QStringLiteral("read")}, QStringList{QStringLiteral("qev-version")}}) {
-        SCOPED_TRACE(command.join(u' ').toStdString());
-        const KelmRun run = Kelm(command + Port());
-        EXPECT_EQ(run.status, 6) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11623, {sim.Port()})))) << run.err.toStdString();
-        EXPECT_FALSE(run.err.contains(QStringLiteral("Permission error"))) << run.err.toStdString();
-        EXPECT_FALSE(run.err.contains(TextTable::Text(11409).section(u'\n', 0, 0))) << run.err.toStdString();
-    }
-}

@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSerialPort>
 
 #include <sys/stat.h>
 
-// Named pipes, /dev/null and /dev/full where files belong, and a missing
-// home: what only a POSIX system offers or asks for.
+// Named pipes, /dev/null and /dev/full where files belong, a missing home,
+// and a port held open through the simulator's pseudo-terminal: what only a
+// POSIX system offers or asks for.
 namespace {
 // A named pipe no one writes to or reads from: whoever opens it waits.
 QString MakeFifo(const QString &path)
@@ -173,4 +175,21 @@ TEST_F(CliTest, NoHomeIsRefusedWithAMessage)
         EXPECT_TRUE(run.out.isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// A port another program holds is named as such, in the interface language,
+// without the toolkit's English and without the advice on cables.
+TEST_F(CliTest, APortHeldByAnotherProgramIsNamedSo)
+{
+    StartUnit(UnitMemory());
+    QSerialPort holder(sim.Port());
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
+    for (const QStringList &command : {QStringList{QStringLiteral("read")}, QStringList{QStringLiteral("qev-version")}}) {
+        SCOPED_TRACE(command.join(u' ').toStdString());
+        const KelmRun run = Kelm(command + Port());
+        EXPECT_EQ(run.status, 6) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(Marked(TextTable::Format(11623, {sim.Port()})))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("Permission error"))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(TextTable::Text(11409).section(u'\n', 0, 0))) << run.err.toStdString();
+    }
 }

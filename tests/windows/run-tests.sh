@@ -82,7 +82,7 @@ cli_unit_tests=(
   "CliTest.DataGoesToStandardOutput*" "CliTest.VerboseWrites*" "CliTest.TheSimulatorWithoutAnImage*"
   "CliTest.Read*" "CliTest.Write*" "CliTest.Codes*" "CliTest.EachWriteKeeps*" "CliTest.QevVersion*"
   "CliTest.SimCommand*" "CliTest.SimTakesTheOptions*" "CliTest.EachFailure*" "CliTest.ABackupThatCannotBeSaved*"
-  "CliTest.EveryDeviceCommandNamesAMissingQevAlike" "CliTest.APortWithoutPermission*" "CliTest.APortHeld*"
+  "CliTest.EveryDeviceCommandNamesAMissingQevAlike" "CliTest.APortWithoutPermission*"
   "CliTest.AByteThatDiffers*" "CliTest.QuietKeeps*" "CliTest.TheUnitsClockIsShown*"
   "CliTest.AStoppedOrImpossibleUnitClock*" "*LateReply.*" "RestoreCli.*"
 )
