@@ -97,7 +97,13 @@ declare -A FILTERS=(
 declare -A FILTERS_en_US=(
   [test_cli]="CliTest.ShowListsTheShippedDefaultAsTheWindowShowsIt:CliTest.ShowJsonHasStableKeysAndTheSameValues:CliTest.ShowDecodesTheDaylightSavingBlockAsDates:CliTest.ShowSpeaksEnglishWithLangEn:CliTest.DiffListsOnlyTheFieldsThatDiffer:CliTest.DstListsRegionsAndARegionsSixteenYears:CliTest.DstDescribesTheRuleInEveryTimeZoneOfThePc"
 )
-for program in "$winbuild"/bin/test_*.exe; do
+# The programs this build defines (tests/CMakeLists.txt lists them); an older
+# test_*.exe left in the folder is not run, and a missing one fails.
+mapfile -t programs <"$winbuild/tests/test-programs.txt"
+[ "${#programs[@]}" -gt 0 ] || fail "tests/test-programs.txt names no test program"
+for name in "${programs[@]}"; do
+  program=$winbuild/bin/$name.exe
+  if [ ! -f "$program" ]; then fail "$name.exe: not built"; continue; fi
   run_test_program "$program" sv_SE LANG=sv_SE.UTF-8 LC_ALL=sv_SE.UTF-8 TZ=Europe/Stockholm
   run_test_program "$program" en_US LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 TZ=America/New_York
 done
