@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 
 // Named pipes, /dev/null and /dev/full where files belong, a missing home,
-// and a port held by another program through the serial backend of Linux:
-// what only a POSIX system offers or asks for.
+// and a port held open through the simulator's pseudo-terminal: what only a
+// POSIX system offers or asks for.
 namespace {
 // A named pipe no one writes to or reads from: whoever opens it waits.
 QString MakeFifo(const QString &path)

@@ -9,8 +9,8 @@
 #     give the same bytes and exit statuses as the Linux build's kelm against
 #     a simulator of its own; and kelm.exe --lang sv writes the same UTF-8
 #     bytes as kelm on Linux;
-#  4. the link's own cases on COM5 (test_comport.exe), each against a
-#     kelm-sim started with the fault the case is about.
+#  4. the link's own cases on COM5 (ComPort.* of test_link.exe), each
+#     against a kelm-sim started with the fault the case is about.
 # Each run has a fresh Wine prefix; WINEDEBUG=-all keeps Wine's own notes out.
 # Usage: run-tests.sh WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
@@ -72,6 +72,7 @@ run_test_program() { # program setting-name environment...
   fi
 }
 # Tests left out under Wine, by program, with the reasons in EXCLUDED.md.
+# test_link: ComPort.*, which needs a kelm-sim on COM5 and runs below.
 # test_cli: the tests that need a unit, which kelm-sim serves only on a
 # pseudo-terminal; kelm.exe against a unit is compared with Linux below.
 cli_unit_tests=(
@@ -81,12 +82,13 @@ cli_unit_tests=(
   "CliTest.DataGoesToStandardOutput*" "CliTest.VerboseWrites*" "CliTest.TheSimulatorWithoutAnImage*"
   "CliTest.Read*" "CliTest.Write*" "CliTest.Codes*" "CliTest.EachWriteKeeps*" "CliTest.QevVersion*"
   "CliTest.SimCommand*" "CliTest.SimTakesTheOptions*" "CliTest.EachFailure*" "CliTest.ABackupThatCannotBeSaved*"
-  "CliTest.EveryDeviceCommandNamesAMissingQevAlike" "CliTest.APortWithoutPermission*" "CliTest.APortHeld*"
+  "CliTest.EveryDeviceCommandNamesAMissingQevAlike" "CliTest.APortWithoutPermission*"
   "CliTest.AByteThatDiffers*" "CliTest.QuietKeeps*" "CliTest.TheUnitsClockIsShown*"
   "CliTest.AStoppedOrImpossibleUnitClock*" "*LateReply.*" "RestoreCli.*"
 )
 declare -A FILTERS=(
-  [test_values]="SummerTimeZonesTest.*"
+  [test_model]="SummerTimeZonesTest.*"
+  [test_link]="ComPort.*"
   [test_cli]="$(IFS=:; echo "${cli_unit_tests[*]}"):CompareHistory.AReadOnlyLogDoesNotStopTheCommand"
 )
 # Left out in the American setting only: they expect the PC's own locale
@@ -95,8 +97,13 @@ declare -A FILTERS=(
 declare -A FILTERS_en_US=(
   [test_cli]="CliTest.ShowListsTheShippedDefaultAsTheWindowShowsIt:CliTest.ShowJsonHasStableKeysAndTheSameValues:CliTest.ShowDecodesTheDaylightSavingBlockAsDates:CliTest.ShowSpeaksEnglishWithLangEn:CliTest.DiffListsOnlyTheFieldsThatDiffer:CliTest.DstListsRegionsAndARegionsSixteenYears:CliTest.DstDescribesTheRuleInEveryTimeZoneOfThePc"
 )
-for program in "$winbuild"/bin/test_*.exe; do
-  [ "$(basename "$program")" != test_comport.exe ] || continue # below, against kelm-sim
+# The programs this build defines (tests/CMakeLists.txt lists them); an older
+# test_*.exe left in the folder is not run, and a missing one fails.
+mapfile -t programs <"$winbuild/tests/test-programs.txt"
+[ "${#programs[@]}" -gt 0 ] || fail "tests/test-programs.txt names no test program"
+for name in "${programs[@]}"; do
+  program=$winbuild/bin/$name.exe
+  if [ ! -f "$program" ]; then fail "$name.exe: not built"; continue; fi
   run_test_program "$program" sv_SE LANG=sv_SE.UTF-8 LC_ALL=sv_SE.UTF-8 TZ=Europe/Stockholm
   run_test_program "$program" en_US LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 TZ=America/New_York
 done
@@ -171,7 +178,7 @@ else
 fi
 
 echo "== The link on COM5 against kelm-sim"
-# Each case of test_comport.exe against a simulator of its own, started with
+# Each ComPort case of test_link.exe against a simulator of its own, started with
 # the fault the case is about. A case missing from this table fails.
 declare -A COM_CASES=(
   [OpenSetsTheLineWhateverItWas]=""
@@ -181,10 +188,11 @@ declare -A COM_CASES=(
   [ALateReplyIsNotTakenForTheNextCommand]="--fault late:1@400"
   [AReplyInPiecesIsPutTogether]="--fault drip:3"
 )
-comport=$winbuild/bin/test_comport.exe
+comport=$winbuild/bin/test_link.exe
 image=$source_dir/src/resources/Default.b
-cases=$(cd "$winbuild/bin" && wine "$comport" --gtest_list_tests | tr -d '\r' | sed -n 's/^  \([A-Za-z0-9_]*\).*/\1/p')
-[ -n "$cases" ] || fail "test_comport.exe lists no cases"
+cases=$(cd "$winbuild/bin" && wine "$comport" --gtest_list_tests --gtest_filter='ComPort.*' | tr -d '\r' \
+  | sed -n 's/^  \([A-Za-z0-9_]*\).*/\1/p')
+[ -n "$cases" ] || fail "test_link.exe lists no ComPort cases"
 for case in $cases; do
   if [ -z "${COM_CASES[$case]+set}" ]; then fail "ComPort.$case: not in run-tests.sh's table of simulator faults"; continue; fi
   rm -f "$work/com-memory.bin"

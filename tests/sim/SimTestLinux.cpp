@@ -1,4 +1,4 @@
-#include "LinkTestSupport.h"
+#include "KelmLink.h"
 #include "TestSupport.h"
 
 #include <QProcess>

@@ -1,10 +1,12 @@
 #include "KelmData.h"
-#include "LinkTestSupport.h"
+#include "SimOptions.h"
 #include "TestSupport.h"
 
 #include <QCommandLineParser>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
