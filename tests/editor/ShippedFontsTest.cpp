@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,15 @@ namespace {
 // The font the Windows folder ships, taken from the build machine.
 const QString DejaVuSans = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 
-TEST(ShippedFonts, TheFontsBesideTheProgramAreAddedAndOtherFilesPassedOver)
+// The fonts added here would stand in for the window's in the other tests of
+// this program: each test takes them away again.
+class ShippedFonts : public ::testing::Test
+{
+protected:
+    void TearDown() override { QFontDatabase::removeAllApplicationFonts(); }
+};
+
+TEST_F(ShippedFonts, TheFontsBesideTheProgramAreAddedAndOtherFilesPassedOver)
 {
     QTemporaryDir program;
     ASSERT_TRUE(QDir(program.path()).mkdir(QStringLiteral("fonts")));
@@ -25,7 +34,7 @@ TEST(ShippedFonts, TheFontsBesideTheProgramAreAddedAndOtherFilesPassedOver)
     EXPECT_EQ(LoadShippedFonts(program.path()), QStringList{QStringLiteral("DejaVu Sans")});
 }
 
-TEST(ShippedFonts, AProgramWithoutFontsKeepsTheSystemsOwn)
+TEST_F(ShippedFonts, AProgramWithoutFontsKeepsTheSystemsOwn)
 {
     QTemporaryDir program;
     EXPECT_TRUE(LoadShippedFonts(program.path()).isEmpty());
