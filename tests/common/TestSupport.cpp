@@ -58,4 +58,14 @@ PcTimeZone::~PcTimeZone()
     tzset();
 }
 
+void UseHome(const QString &home, const QString &publicFolder)
+{
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    qputenv("ProgramData", (home + QStringLiteral("/data")).toUtf8());
+    qputenv("PUBLIC", (publicFolder.isEmpty() ? home : publicFolder).toUtf8());
+}
+
 } // namespace TestSupport

@@ -50,13 +50,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", Path("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        // Windows keeps the data in the machine's folders: in the home too, there.
-        qputenv("ProgramData", Path("data").toUtf8());
-        qputenv("PUBLIC", Path("public").toUtf8());
+        TestSupport::UseHome(home.path(), Path("public"));
         ASSERT_TRUE(QDir().mkpath(Path("program")));
         for (const char *name : {"Values.i", "Default.b"})
             ASSERT_TRUE(QFile::copy(TestSupport::BinPath(QLatin1String(name)), Path("program/") + QLatin1String(name)));

@@ -27,13 +27,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", Path("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        // The same two folders where Windows looks: %ProgramData% and %PUBLIC%\Documents.
-        qputenv("ProgramData", Path("data").toUtf8());
-        qputenv("PUBLIC", home.path().toUtf8());
+        TestSupport::UseHome(home.path());
         ASSERT_TRUE(QDir().mkpath(Path("program")));
         ASSERT_TRUE(QDir().mkpath(Path("work")));
         ASSERT_TRUE(TestSupport::WriteAll(Path("program/Values.i"), ValuesText()));

@@ -24,11 +24,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-        qputenv("ProgramData", (home.path() + QStringLiteral("/data")).toUtf8()); // Windows
-        qputenv("PUBLIC", home.path().toUtf8());
+        TestSupport::UseHome(home.path());
         window = std::make_unique<TfrmMain>();
         window->SetPrompt(&prompt);
         window->Ini().SetPath(TestSupport::BinPath(QStringLiteral("Values.i")));

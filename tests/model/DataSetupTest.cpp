@@ -21,14 +21,9 @@ class DataSetupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ProgramData", "PUBLIC"})
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "ProgramData", "PUBLIC"})
             saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-        qputenv("HOME", root.filePath("home").toUtf8());
-        qputenv("XDG_DATA_HOME", root.filePath("home/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", root.filePath("home/config").toUtf8());
-        // The same folders on Windows: %ProgramData% and %PUBLIC%\Documents.
-        qputenv("ProgramData", root.filePath("home/data").toUtf8());
-        qputenv("PUBLIC", root.filePath("home").toUtf8());
+        TestSupport::UseHome(root.filePath("home"));
         QDir(root.path()).mkpath("program");
         QDir(root.path()).mkpath("home");
         program = root.filePath("program") + '/';
