@@ -65,13 +65,10 @@ QWidget *FieldBinding::FieldControl(const char *objectName) const
     return ui.centralwidget->findChild<QWidget *>(QLatin1String(objectName));
 }
 
-int FieldBinding::ImageToControls(const ImageBuffer &image, Origin origin, QString &FieldName)
+std::optional<FieldRefusal> FieldBinding::ImageToControls(const ImageBuffer &image, Origin origin)
 {
     std::vector<FieldShown> shown;
     const std::optional<FieldRefusal> refused = FieldForm::Decode(image, origin, lists, QLocale(), shown);
-    const int result = refused ? refused->address : -1;
-    if (refused)
-        FieldName = refused->field;
     // Each control in the transfer's order: putting a text in runs the field's
     // change check, ticking a box its click handler, as typing would.
     for (const FieldShown &entry : shown) {
@@ -99,7 +96,7 @@ int FieldBinding::ImageToControls(const ImageBuffer &image, Origin origin, QStri
             break;
         }
     }
-    return result;
+    return refused;
 }
 
 void FieldBinding::ShowProductionDate(const QString &text)
@@ -141,15 +138,18 @@ std::vector<FieldShown> FieldBinding::ControlContents() const
     return shown;
 }
 
-int FieldBinding::ControlsToImage(ImageBuffer &image, Origin origin, QString &FieldContent, QString &FieldName)
+std::optional<FieldRefusal> FieldBinding::ControlsToImage(ImageBuffer &image, Origin origin)
 {
     const QDateTime now = origin == Origin::WrittenToUnit ? CurrentDateTime() : QDateTime();
-    const std::optional<FieldRefusal> refused = FieldForm::Encode(ControlContents(), image, origin, lists, QLocale(), now);
-    if (!refused)
-        return -1;
-    FieldName = refused->field;
-    FieldContent = refused->content;
-    return refused->address;
+    return FieldForm::Encode(ControlContents(), image, origin, lists, QLocale(), now);
+}
+
+bool FieldBinding::PackOrTell(ImageBuffer &image, Origin origin)
+{
+    const std::optional<FieldRefusal> refused = ControlsToImage(image, origin);
+    if (refused)
+        window.Prompt().Message(UserPrompt::Kind::Error, 11419, {refused->field, refused->content});
+    return !refused;
 }
 
 void FieldBinding::ConnectFieldRules()

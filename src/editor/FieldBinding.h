@@ -30,11 +30,13 @@ public:
     // row is selected, none in an empty list.
     void ShowLists();
 
-    // Both return -1, or the address of the last failing field with its name
-    // (and, on the way out, the text it holds).
-    int ImageToControls(const ImageBuffer &image, Origin origin, QString &FieldName);
+    // Both give the last field that failed, if any: its name and address and,
+    // on the way out, the text it holds.
+    std::optional<FieldRefusal> ImageToControls(const ImageBuffer &image, Origin origin);
     void ShowUnitClock(const ImageBuffer &image);
-    int ControlsToImage(ImageBuffer &image, Origin origin, QString &FieldContent, QString &FieldName);
+    std::optional<FieldRefusal> ControlsToImage(ImageBuffer &image, Origin origin);
+    // ControlsToImage that tells a refused field in a message; false then.
+    bool PackOrTell(ImageBuffer &image, Origin origin);
 
     // The PC's clock, read for the clock stamp of a write to the unit and the
     // year of the summer-time view; tests set a fixed time.

@@ -28,24 +28,23 @@ FileCommands::FileCommands(TfrmMain &window, KelmData &data, FieldBinding &field
 {
 }
 
-int FileCommands::TakeLoadedFile(const QString &fileName)
+bool FileCommands::TakeLoadedFile(const QString &fileName)
 {
     data.CurrentFileName = fileName;
     data.ConfigOrigin = Origin::Opened;
     window.UpdateTitle();
-    QString fieldName;
-    const int failed = fields.ImageToControls(data.ReadBackImage, Origin::Opened, fieldName);
-    if (failed >= 0)
-        ShowConversionMessage(data.ReadBackImage, failed, fieldName);
+    const std::optional<FieldRefusal> refused = fields.ImageToControls(data.ReadBackImage, Origin::Opened);
+    if (refused)
+        ShowConversionMessage(data.ReadBackImage, *refused);
     // The image is taken even when a field could not be shown.
     std::copy_n(data.ReadBackImage.begin(), ImageSize, data.EditedImage.begin());
-    return failed;
+    return !refused;
 }
 
-void FileCommands::ShowConversionMessage(const ImageBuffer &image, int address, const QString &fieldName)
+void FileCommands::ShowConversionMessage(const ImageBuffer &image, const FieldRefusal &refused)
 {
     window.Prompt().Message(UserPrompt::Kind::Error, 11418,
-                            {fieldName, QString::number(address), QString::number(image[address])});
+                            {refused.field, QString::number(refused.address), QString::number(image[refused.address])});
 }
 
 QString FileCommands::DialogStartFolder() const
@@ -67,10 +66,8 @@ void FileCommands::New()
         return;
     }
     data.ConfigOrigin = Origin::New;
-    QString fieldName;
-    const int failed = fields.ImageToControls(data.EditedImage, Origin::New, fieldName);
-    if (failed >= 0)
-        ShowConversionMessage(data.EditedImage, failed, fieldName);
+    if (const std::optional<FieldRefusal> refused = fields.ImageToControls(data.EditedImage, Origin::New))
+        ShowConversionMessage(data.EditedImage, *refused);
     window.SetStatusText(TextTable::Text(11438));
     window.UpdateTitle();
 }
@@ -93,18 +90,15 @@ void FileCommands::OpenFile(const QString &chosen)
         return;
     }
     const QStringList name{KelmFileName::NamePart(fileName)};
-    if (TakeLoadedFile(fileName) < 0)
+    if (TakeLoadedFile(fileName))
         window.Prompt().Message(UserPrompt::Kind::Information, 11435, name);
     window.SetStatusText(TextTable::Format(11435, name));
 }
 
 bool FileCommands::PackForSave()
 {
-    QString fieldContent;
-    QString fieldName;
-    if (fields.ControlsToImage(data.EditedImage, Origin::Saved, fieldContent, fieldName) < 0)
+    if (fields.PackOrTell(data.EditedImage, Origin::Saved))
         return true;
-    window.Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
     window.SetStatusText(QString());
     return false;
 }
@@ -170,7 +164,7 @@ void FileCommands::HandleDroppedFiles(const QStringList &paths)
         window.Prompt().Message(UserPrompt::Kind::Error, refused);
         return;
     }
-    if (TakeLoadedFile(fileName) >= 0)
+    if (!TakeLoadedFile(fileName))
         window.SetStatusText(QString());
     else
         window.SetStatusText(TextTable::Format(11435, {KelmFileName::NamePart(fileName)}));

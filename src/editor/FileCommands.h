@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigImage.h"
+#include "FieldForm.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,11 +43,11 @@ private:
     FieldBinding &fields;
 
     QString DialogStartFolder() const;
-    void ShowConversionMessage(const ImageBuffer &image, int address, const QString &fieldName);
+    void ShowConversionMessage(const ImageBuffer &image, const FieldRefusal &refused);
     // Takes a file that passed its load checks: name, origin, title, the
-    // controls and the edited image; -1 or the address of a field that could
-    // not be shown (its message already given).
-    int TakeLoadedFile(const QString &fileName);
+    // controls and the edited image; false when a field could not be shown
+    // (its message already given).
+    bool TakeLoadedFile(const QString &fileName);
     // ControlsToImage for a save; false, after its message, when a field is refused.
     bool PackForSave();
     void WriteEditedImage();

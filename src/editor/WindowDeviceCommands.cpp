@@ -253,16 +253,6 @@ DeviceResult WindowDeviceCommands::Run(const QString &configurationFile, Command
     return session.Run(command);
 }
 
-bool WindowDeviceCommands::PackWindow(ImageBuffer &image, Origin origin)
-{
-    QString fieldContent;
-    QString fieldName;
-    if (window.m_fields->ControlsToImage(image, origin, fieldContent, fieldName) < 0)
-        return true;
-    window.Prompt().Message(UserPrompt::Kind::Error, 11419, {fieldName, fieldContent});
-    return false;
-}
-
 void WindowDeviceCommands::ReadFromDevice()
 {
     if (deviceCommandRunning)
@@ -275,8 +265,7 @@ void WindowDeviceCommands::ReadFromDevice()
             // The image is shown even when a field of it is refused; the
             // refusal, or that the read succeeded, is told over the shown image.
             window.m_data.ConfigOrigin = Origin::ReadFromUnit;
-            QString fieldName;
-            window.m_fields->ImageToControls(read.image, Origin::ReadFromUnit, fieldName);
+            window.m_fields->ImageToControls(read.image, Origin::ReadFromUnit);
             std::copy(read.image.begin(), read.image.begin() + ImageSize, window.m_data.EditedImage.begin());
             std::copy(read.image.begin(), read.image.begin() + ImageSize, window.m_data.ReadBackImage.begin());
             commands.ReportReadTaken(read);
@@ -294,7 +283,7 @@ void WindowDeviceCommands::WriteToDevice()
     const RunningCommand running(deviceCommandRunning);
     const QString configurationFile = LoggedConfigurationFile();
     window.m_data.ConfigOrigin = Origin::WrittenToUnit;
-    if (!PackWindow(window.m_data.EditedImage, Origin::WrittenToUnit))
+    if (!window.m_fields->PackOrTell(window.m_data.EditedImage, Origin::WrittenToUnit))
         return;
     const bool timeSchedule = window.ui->cbEnableTimeSchedule->isChecked();
     Run(configurationFile, [&](DeviceCommands &commands) {
@@ -326,7 +315,7 @@ void WindowDeviceCommands::CompareWithDevice()
     // The window packed as a write would pack it, into a copy: the edited
     // image, the clock and everything else of the window stay as they are.
     ImageBuffer packed = window.m_data.EditedImage;
-    if (!PackWindow(packed, Origin::Saved))
+    if (!window.m_fields->PackOrTell(packed, Origin::Saved))
         return;
     const DeviceResult result =
         Run(LoggedConfigurationFile(), [](DeviceCommands &commands) { return commands.ReadForComparison(); });

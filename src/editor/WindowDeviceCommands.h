@@ -52,9 +52,6 @@ private:
     // reporter lives until the command has ended.
     template <typename Command>
     DeviceResult Run(const QString &configurationFile, Command command);
-    // The window's fields packed into image as origin packs them; false,
-    // after the message naming the refused field, when one is refused.
-    bool PackWindow(ImageBuffer &image, Origin origin);
     TfrmWriteRadioCodes &RadioCodesForm();
     QProgressBar &ProgressBar();
     // The log the device commands add to; none for the simulated unit of --demo.

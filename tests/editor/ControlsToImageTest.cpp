@@ -24,9 +24,10 @@ class ControlsToImageTest : public WindowFixture
 protected:
     int Pack(ImageBuffer &image, Origin origin = Origin::Saved)
     {
-        fieldName = QStringLiteral("untouched");
-        fieldContent = QStringLiteral("untouched");
-        return window->Fields().ControlsToImage(image, origin, fieldContent, fieldName);
+        const std::optional<FieldRefusal> refused = window->Fields().ControlsToImage(image, origin);
+        fieldName = refused ? refused->field : QStringLiteral("untouched");
+        fieldContent = refused ? refused->content : QStringLiteral("untouched");
+        return refused ? refused->address : -1;
     }
 
     void SetClock(const QDateTime &now)
@@ -151,8 +152,9 @@ INSTANTIATE_TEST_SUITE_P(Controls, ControlsToImageCases, ::testing::ValuesIn(Out
 
 TEST_F(ControlsToImageTest, UnknownAlarmTypeStaysUnpackedUntilARowIsChosen)
 {
-    QString name;
-    ASSERT_EQ(window->Fields().ImageToControls(ValidImage({{34, 200}}), Origin::Opened, name), 34);
+    const std::optional<FieldRefusal> shown = window->Fields().ImageToControls(ValidImage({{34, 200}}), Origin::Opened);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->address, 34);
     ImageBuffer image = ValidImage({{34, 200}});
     EXPECT_EQ(Pack(image), 34);
     EXPECT_EQ(fieldContent, QStringLiteral(" "));

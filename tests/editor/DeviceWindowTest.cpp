@@ -62,10 +62,12 @@ TEST_P(WindowRead, ShowsTheMessageAndKeepsOrTakesTheImage)
     // A field that cannot be shown, and the read's success, are told over the
     // image taken; an image not proven is told before it is shown.
     ASSERT_EQ(fieldBehindBox.size(), c.numbers.size());
-    if (c.numbers.last() == 11305 || c.numbers.last() == 11418)
+    if (c.numbers.last() == 11305 || c.numbers.last() == 11418) {
         EXPECT_EQ(fieldBehindBox.last(), QStringLiteral("45"));
-    if (c.numbers.first() == 11434)
+    }
+    if (c.numbers.first() == 11434) {
         EXPECT_EQ(fieldBehindBox.first(), QStringLiteral("30"));
+    }
     EXPECT_FALSE(window->DeviceLink().IsOpen());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(Find<QProgressBar>("sbProgress")->isVisible());
@@ -193,8 +195,9 @@ TEST_P(WindowWrite, ShowsTheMessageAndWritesOnlyWhenAllowed)
     EXPECT_EQ(Edit("edtDate")->text() == QStringLiteral("---"), clockNote);
     EXPECT_EQ(Edit("edtTime")->text() == QStringLiteral("---"), clockNote);
     // The note on the unit's clock is given over the date and time it voids.
-    if (clockNote)
+    if (clockNote) {
         EXPECT_EQ(dateBehindBox.last(), QStringLiteral("---"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -101,9 +101,8 @@ TEST_F(FrontEndsTest, WindowAndKelmRefuseTheSameValues)
         const std::string what = std::string(field.name) + " = " + std::to_string(*value);
 
         prompt.Clear();
-        QString fieldName;
-        const int failed = window->Fields().ImageToControls(image, Origin::Opened, fieldName);
-        const bool windowRefuses = failed >= 0 || !prompt.shown.isEmpty();
+        const bool refused = window->Fields().ImageToControls(image, Origin::Opened).has_value();
+        const bool windowRefuses = refused || !prompt.shown.isEmpty();
         const Verdicts kelm = KelmVerdicts(image);
         EXPECT_EQ(kelm.shown, !windowRefuses) << what;
         EXPECT_EQ(kelm.written, !windowRefuses) << what;

@@ -109,10 +109,11 @@ TEST_P(ImageToControlsCases, ShowsFieldsAndReportsLastFailure)
         image[address] = quint8(value);
     const ImageBuffer before = image;
 
-    QString fieldName = QStringLiteral("untouched");
-    EXPECT_EQ(window->Fields().ImageToControls(image, Origin::New, fieldName), c.result);
-    if (c.result >= 0)
-        EXPECT_EQ(fieldName, c.fieldName);
+    const std::optional<FieldRefusal> refused = window->Fields().ImageToControls(image, Origin::New);
+    EXPECT_EQ(refused ? refused->address : -1, c.result);
+    if (refused) {
+        EXPECT_EQ(refused->field, c.fieldName);
+    }
     EXPECT_EQ(prompt.Numbers(), c.messages);
     for (const auto &shown : prompt.shown)
         EXPECT_EQ(shown.kind, UserPrompt::Kind::Error);

@@ -120,8 +120,7 @@ TEST_P(LayoutFit, MainWindowLabelsAndControlsStayClearAndInsideTheirGroups)
     image[Addr::ProductionYear] = 0x24;
     image[Addr::ProductionMonth] = 0x05;
     image[Addr::ProductionDay] = 0x14;
-    QString fieldName;
-    window.Fields().ImageToControls(image, Origin::ReadFromUnit, fieldName);
+    window.Fields().ImageToControls(image, Origin::ReadFromUnit);
     window.show();
     auto *date = window.findChild<QLineEdit *>(QStringLiteral("edtProductionDate"));
     ASSERT_EQ(date->text(), GetParam().locale.toString(QDate(2024, 5, 14), QLocale::ShortFormat));

@@ -97,8 +97,9 @@ TEST_F(MainWindowMenus, MenuBarHoldsTheMenusItemsSeparatorsTextsAndShortcutsInOr
             QAction *action = items[qsizetype(i)];
             EXPECT_EQ(action->objectName(), QLatin1String(item.name));
             EXPECT_EQ(action->isSeparator(), item.text == 0);
-            if (item.text)
+            if (item.text) {
                 EXPECT_EQ(action->text(), TextTable::Text(item.text));
+            }
             EXPECT_EQ(action->shortcut(), item.shortcut);
         }
     }

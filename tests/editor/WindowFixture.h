@@ -50,8 +50,8 @@ protected:
     // Shows an image, expecting it to pass, and forgets the messages.
     void Show(const ImageBuffer &image, Origin origin = Origin::New)
     {
-        QString fieldName;
-        ASSERT_EQ(window->Fields().ImageToControls(image, origin, fieldName), -1) << fieldName.toStdString();
+        const std::optional<FieldRefusal> refused = window->Fields().ImageToControls(image, origin);
+        ASSERT_FALSE(refused) << refused->field.toStdString();
         prompt.Clear();
     }
 
