@@ -317,6 +317,9 @@ DeviceResult DeviceCommands::ChangeDeviceRadioCodes(KelmData &data)
     return Logged(Traced("Change Device Radio Codes", result));
 }
 
+// The first steps are not ReadUnit's: the unit's answer is tested with one
+// factory byte, and a QEV or unit that does not answer counts as a failed
+// read unless connect failures are to be named.
 DeviceFailure DeviceCommands::RunChangeDeviceRadioCodes(KelmData &data)
 {
     ImageBuffer unit{};

@@ -6,7 +6,6 @@
 #include "FieldBinding.h"
 #include "KelmData.h"
 #include "KelmFileName.h"
-#include "TextId.h"
 #include "TextTable.h"
 #include "Unit1.h"
 
@@ -84,9 +83,9 @@ void FileCommands::Open()
 void FileCommands::OpenFile(const QString &chosen)
 {
     const QString fileName = KelmFileName::WithDefaultExtension(chosen);
+    // Only the text for a missing file names it; the others take no argument.
     if (int refused = ConfigFile::LoadOpened(fileName, data.ReadBackImage)) {
-        const QStringList args = refused == TextId::FileNotFound ? QStringList{fileName} : QStringList{};
-        window.Prompt().Message(UserPrompt::Kind::Error, refused, args);
+        window.Prompt().Message(UserPrompt::Kind::Error, refused, {fileName});
         return;
     }
     const QStringList name{KelmFileName::NamePart(fileName)};
