@@ -34,8 +34,8 @@ bool ParseHex(const QByteArray &text, int from, int digits, int &value)
 
 SimServer::SimServer(SimOptions options, std::unique_ptr<SimLine> line)
     : m_options(std::move(options))
-    , m_random(m_options.seed != 0 ? m_options.seed : std::random_device()())
     , m_line(std::move(line))
+    , m_random(m_options.seed != 0 ? m_options.seed : std::random_device()())
     , m_memory(m_options.memory.left(SimOptions::MemorySize).leftJustified(SimOptions::MemorySize, '\0'))
 {
 }
