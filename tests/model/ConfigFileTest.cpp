@@ -76,8 +76,9 @@ TEST_F(ConfigFileTest, SaveLengthFollowsTheExistingFile)
         const QByteArray written = Contents(c.name);
         ASSERT_EQ(written.size(), c.written) << c.name.toStdString();
         EXPECT_EQ(written.left(256), QByteArray(reinterpret_cast<const char *>(image.data()), 256));
-        if (c.written == 2048)
+        if (c.written == 2048) {
             EXPECT_EQ(written.mid(256), QByteArray(1792, char(0xFF)));
+        }
     }
 }
 

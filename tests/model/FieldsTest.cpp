@@ -36,15 +36,19 @@ TEST(FieldTable, LayoutIsConsistent)
         }
         EXPECT_EQ(Fields::AtAddress(field.address), &field) << name;
         EXPECT_EQ(field.list != ValueList::None, field.encoding == FieldEncoding::ListCode) << name;
-        if (field.stepIn > 0 || field.stepOut > 0)
+        if (field.stepIn > 0 || field.stepOut > 0) {
             EXPECT_NE(field.control, nullptr) << name;
-        if (field.checked && field.encoding != FieldEncoding::ListCode)
+        }
+        if (field.checked && field.encoding != FieldEncoding::ListCode) {
             EXPECT_GT(field.limit, 0) << name;
-        if (field.rangeMessage != 0)
+        }
+        if (field.rangeMessage != 0) {
             EXPECT_NE(field.resetText, nullptr) << name;
+        }
         for (int text : {field.labelText, field.columnText, field.rangeMessage}) {
-            if (text != 0)
+            if (text != 0) {
                 EXPECT_TRUE(TextTable::Has(text)) << name << " " << text;
+            }
         }
     }
 }

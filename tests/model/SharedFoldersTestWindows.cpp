@@ -97,7 +97,7 @@ TEST_F(SharedFolders, EveryFolderTheToolMakesIsOpenToEveryUserAndPassesItOn)
               root.filePath(QStringLiteral("ProgramData/VORN/KELM Programmer (SE)")));
     EXPECT_EQ(QDir::cleanPath(result.Directories.StandardConfigDirectory),
               root.filePath(QStringLiteral("Public/Documents/VORN/KELM config")));
-    for (const QString folder : { QStringLiteral("ProgramData/VORN"), QStringLiteral("ProgramData/VORN/KELM Programmer (SE)"),
+    for (const QString &folder : { QStringLiteral("ProgramData/VORN"), QStringLiteral("ProgramData/VORN/KELM Programmer (SE)"),
                                   QStringLiteral("Public/Documents/VORN"),
                                   QStringLiteral("Public/Documents/VORN/KELM config") }) {
         ACCESS_MASK rights = 0;
