@@ -5,7 +5,6 @@
 #include "KelmLink.h"
 #include "TextId.h"
 #include "TextTable.h"
-#include "WritePlan.h"
 
 #include <QDir>
 
@@ -446,6 +445,11 @@ DeviceFailure DeviceCommands::Stop(DeviceFailure failure, const QStringList &arg
 {
     if (Interrupted())
         return StopInterrupted();
+    return Stopped(failure, args);
+}
+
+DeviceFailure DeviceCommands::Stopped(DeviceFailure failure, const QStringList &args)
+{
     Finish();
     m_reporter.StatusText(QString());
     m_reporter.Message(Kind::Error, FailureText(failure), args);
@@ -459,18 +463,11 @@ bool DeviceCommands::Interrupted() const
 
 DeviceFailure DeviceCommands::StopInterrupted()
 {
-    Finish();
-    DeviceFailure failure = DeviceFailure::Interrupted;
-    QStringList args;
-    if (m_writeBegun && !m_lastBackup.isEmpty()) {
-        failure = DeviceFailure::InterruptedAfterBackup;
-        args = {QDir::toNativeSeparators(m_lastBackup)};
-    } else if (m_writeBegun) {
-        failure = DeviceFailure::InterruptedWithoutBackup;
-    }
-    m_reporter.StatusText(QString());
-    m_reporter.Message(Kind::Error, FailureText(failure), args);
-    return failure;
+    if (!m_writeBegun)
+        return Stopped(DeviceFailure::Interrupted);
+    if (m_lastBackup.isEmpty())
+        return Stopped(DeviceFailure::InterruptedWithoutBackup);
+    return Stopped(DeviceFailure::InterruptedAfterBackup, {QDir::toNativeSeparators(m_lastBackup)});
 }
 
 void DeviceCommands::BeginWriting()

@@ -12,9 +12,8 @@
 #include <csignal>
 #include <functional>
 
-class KelmLink;
-
 class FieldLists;
+class KelmLink;
 
 // The device commands: each opens the link, works with the unit, reports
 // through the reporter and closes the link on every way out. Each returns
@@ -118,6 +117,8 @@ private:
     DeviceFailure Fail(DeviceFailure failure);
     // The same with the status text emptied (a wrong product type or CRC).
     DeviceFailure Stop(DeviceFailure failure, const QStringList &args = {});
+    // Stop without the look at the interruption flag.
+    DeviceFailure Stopped(DeviceFailure failure, const QStringList &args = {});
     bool Interrupted() const;
     DeviceFailure StopInterrupted();
     // The first write command is about to go out.

@@ -163,14 +163,14 @@ bool TfrmWriteRadioCodes::validateIDKeyPress(const QKeyEvent &event)
 
 void TfrmWriteRadioCodes::RadioIDChange(const QString &text)
 {
-    if (text == QLatin1String("0000") || text.toUpper() == QLatin1String("FFFF"))
+    if (KelmData::IsWarnedRadioCode(text))
         prompt->Message(UserPrompt::Kind::Error, 11429);
 }
 
 void TfrmWriteRadioCodes::btnWriteToDeviceClick()
 {
     for (const QLineEdit *edit : NewEdits()) {
-        if (edit->text().size() != 4) {
+        if (!KelmData::IsWholeRadioCode(edit->text())) {
             prompt->Message(UserPrompt::Kind::Error, 11440);
             return;
         }

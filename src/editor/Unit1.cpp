@@ -10,6 +10,7 @@
 #include "KelmLink.h"
 #include "LocalFile.h"
 #include "QtUserPrompt.h"
+#include "RadioCodes.h"
 #include "SelectFolder.h"
 #include "ServiceLog.h"
 #include "TextTable.h"
@@ -95,7 +96,7 @@ KelmLink &TfrmMain::DeviceLink()
 
 void TfrmMain::SetWriteRadioCodesForm(TfrmWriteRadioCodes *form)
 {
-    deviceCommands->SetRadioCodesForm(form);
+    writeRadioCodesForm = form;
 }
 
 bool TfrmMain::DeviceCommandRunning() const
@@ -353,6 +354,13 @@ TfrmSelectDirectory &TfrmMain::SelectDirectoryForm()
 TfrmCompare &TfrmMain::CompareForm()
 {
     return DialogOf(compareForm);
+}
+
+TfrmWriteRadioCodes &TfrmMain::WriteRadioCodesForm()
+{
+    TfrmWriteRadioCodes &form = DialogOf(writeRadioCodesForm);
+    form.SetPrompt(PromptForDialogs());
+    return form;
 }
 
 void TfrmMain::mnuFileHistoryClick()

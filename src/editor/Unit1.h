@@ -146,10 +146,12 @@ private:
     class TfrmSelectDirectory *selectDirectoryForm = nullptr;
     class TfrmCompare *compareForm = nullptr;
     class TfrmHistory *historyForm = nullptr;
+    class TfrmWriteRadioCodes *writeRadioCodesForm = nullptr;
     class TfrmSelectDirectory &SelectDirectoryForm();
     class TfrmCompare &CompareForm();
+    class TfrmWriteRadioCodes &WriteRadioCodesForm();
 
-    // Device commands (WindowDeviceCommands.cpp)
+    // Device commands: the Communication menu's collaborator runs them.
 public:
     // The link every device command of this window uses.
     class KelmLink &DeviceLink();
@@ -163,5 +165,4 @@ public:
 private:
     friend class WindowDeviceCommands;
     std::unique_ptr<class WindowDeviceCommands> deviceCommands;
-    // End of device commands
 };

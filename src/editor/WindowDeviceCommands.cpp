@@ -5,9 +5,9 @@
 #include "CompareDialog.h"
 #include "DeviceSession.h"
 #include "FieldCompare.h"
-#include "ServiceLog.h"
 #include "KelmLink.h"
 #include "RadioCodes.h"
+#include "ServiceLog.h"
 #include "TextId.h"
 #include "TextTable.h"
 #include "ui_frmMain.h"
@@ -80,7 +80,6 @@ public:
         window.Prompt().Message(PromptKind(kind), textNumber, args);
     }
 
-
     void StatusText(const QString &text) override { window.SetStatusText(text); }
 
     void BusyCursor(bool on) override
@@ -111,7 +110,7 @@ public:
 
     bool AskRadioCodes(const RadioCodeTexts &oldCodes, RadioCodeTexts &newCodes) override
     {
-        return commands.RadioCodesForm().Ask(oldCodes, newCodes);
+        return window.WriteRadioCodesForm().Ask(oldCodes, newCodes);
     }
 
     // The window's status bar has the command's own texts; the backup is found in its folder.
@@ -199,19 +198,6 @@ QProgressBar &WindowDeviceCommands::ProgressBar()
         window.ui->sbStatus->addPermanentWidget(sbProgress);
     }
     return *sbProgress;
-}
-
-void WindowDeviceCommands::SetRadioCodesForm(TfrmWriteRadioCodes *form)
-{
-    writeRadioCodesForm = form;
-}
-
-TfrmWriteRadioCodes &WindowDeviceCommands::RadioCodesForm()
-{
-    if (!writeRadioCodesForm)
-        writeRadioCodesForm = new TfrmWriteRadioCodes(&window);
-    writeRadioCodesForm->SetPrompt(window.PromptForDialogs());
-    return *writeRadioCodesForm;
 }
 
 void WindowDeviceCommands::ShowSimulatedUnit(const QString &devicePath)

@@ -11,11 +11,10 @@ class KelmLink;
 class QProgressBar;
 class ServiceLog;
 class TfrmMain;
-class TfrmWriteRadioCodes;
 
 // The window's device commands (Communication menu): each runs one device
 // command in a session with the window's reporter (status bar, progress bar,
-// cursor, message boxes, the radio-codes dialog) and takes what it returns
+// cursor, message boxes, the window's radio-codes dialog) and takes what it returns
 // into the window. It owns the link, the progress bar and the service log the
 // window's commands use.
 class WindowDeviceCommands
@@ -36,8 +35,6 @@ public:
     KelmLink &Link();
     // Exit: the link is closed if a command ever opened it.
     void CloseLink();
-    // The radio-codes dialog created at start; without one a dialog is made on first use.
-    void SetRadioCodesForm(TfrmWriteRadioCodes *form);
     // True while a device command runs; no device command starts meanwhile.
     bool Running() const { return deviceCommandRunning; }
     // --demo: the status bar says for good that the unit is simulated, and
@@ -52,7 +49,6 @@ private:
     // reporter lives until the command has ended.
     template <typename Command>
     DeviceResult Run(const QString &configurationFile, Command command);
-    TfrmWriteRadioCodes &RadioCodesForm();
     QProgressBar &ProgressBar();
     // The log the device commands add to; none for the simulated unit of --demo.
     ServiceLog *CommandLog();
@@ -68,7 +64,6 @@ private:
     std::unique_ptr<ServiceLog> serviceLog;
     bool logDeviceCommands = true;
     QString writtenConfigurationFile;
-    TfrmWriteRadioCodes *writeRadioCodesForm = nullptr;
     QProgressBar *sbProgress = nullptr;
     bool deviceCommandRunning = false;
 };

@@ -72,6 +72,16 @@ void KelmData::TextToRadioCode(const QString &text, quint8 &first, quint8 &secon
     second = HexPairToByte(at(2), at(3));
 }
 
+bool KelmData::IsWholeRadioCode(const QString &text)
+{
+    return text.size() == 4;
+}
+
+bool KelmData::IsWarnedRadioCode(const QString &text)
+{
+    return text == QLatin1String("0000") || text.toUpper() == QLatin1String("FFFF");
+}
+
 quint8 KelmData::BcdToByte(quint8 value)
 {
     const int high = value >> 4;

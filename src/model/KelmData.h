@@ -30,6 +30,10 @@ public:
     static quint8 HexPairToByte(QChar high, QChar low);
     // The first four characters; missing or non-hexadecimal ones count 0.
     static void TextToRadioCode(const QString &text, quint8 &first, quint8 &second);
+    // A new radio code is taken only with all four digits (text 11440).
+    static bool IsWholeRadioCode(const QString &text);
+    // "0000" and "FFFF" are taken, but warned of (text 11429).
+    static bool IsWarnedRadioCode(const QString &text);
     // 0 when either nibble is above 9.
     static quint8 BcdToByte(quint8 value);
     static void WordToBigEndian(quint16 value, quint8 &high, quint8 &low);

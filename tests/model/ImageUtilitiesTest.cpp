@@ -48,6 +48,20 @@ TEST(RadioCodeText, TextToBytes)
     }
 }
 
+// The rules the radio-codes dialog and `kelm codes --set` share.
+TEST(RadioCodeText, WholeAndWarnedCodes)
+{
+    const std::vector<std::tuple<QString, bool, bool>> cases = {
+        {"", false, false},      {"123", false, false},  {"12345", false, false}, {"1A2b", true, false},
+        {"0000", true, true},    {"FFFF", true, true},   {"ffff", true, true},    {"fFfF", true, true},
+        {"000", false, false},   {"FFF0", true, false},
+    };
+    for (const auto &[text, whole, warned] : cases) {
+        EXPECT_EQ(KelmData::IsWholeRadioCode(text), whole) << text.toStdString();
+        EXPECT_EQ(KelmData::IsWarnedRadioCode(text), warned) << text.toStdString();
+    }
+}
+
 TEST(RadioCodeText, EveryNonZeroCodeRoundTrips)
 {
     for (int value = 1; value <= 0xFFFF; ++value) {

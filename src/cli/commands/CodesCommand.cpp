@@ -28,12 +28,12 @@ int Run(CommandContext &context, const QCommandLineParser &parser)
         for (int i = 0; i < RadioCodeCount; ++i) {
             if (!hexCode.match(codes[i]).hasMatch() || codes[i].size() > 4)
                 return context.UsageError(TextTable::Format(11660, {codes[i]}), QStringLiteral("kelm codes"));
-            if (codes[i].size() < 4)
+            if (!KelmData::IsWholeRadioCode(codes[i]))
                 return context.UsageError(TextTable::Text(11440), QStringLiteral("kelm codes"));
             newCodes[i] = codes[i].toUpper();
         }
         for (const QString &code : newCodes) {
-            if (code == QLatin1String("0000") || code == QLatin1String("FFFF"))
+            if (KelmData::IsWarnedRadioCode(code))
                 output.Message(code + QStringLiteral(": ") + TextTable::Text(11429));
         }
         setCodes = newCodes;
