@@ -18,8 +18,7 @@ constexpr int RadioCodeAddresses[RadioCodeCount] = {
     Addr::InputOpenedRadioCode, Addr::TechnicalRadioCode,
 };
 
-// The bytes before the configuration proper: equipment type and radio codes.
-constexpr int HeadLast = 13;
+using Addr::HeadLast;
 
 // Blocks of at most 16 bytes that a range first..last is transferred in.
 int BlockCount(int first, int last)
@@ -263,7 +262,7 @@ DeviceResult DeviceCommands::WriteImage(KelmData &data, WritePlan::Mode mode, bo
     for (const int warning : plan.warnings)
         m_reporter.Message(Kind::Warning, warning);
     result.warnings = plan.warnings;
-    if (plan.refusal != 0) {
+    if (plan.scheduleNotSupported) {
         result.failure = Fail(DeviceFailure::ScheduleNotSupported);
         return result;
     }

@@ -163,10 +163,10 @@ void FileCommands::HandleDroppedFiles(const QStringList &paths)
         window.Prompt().Message(UserPrompt::Kind::Error, refused);
         return;
     }
-    if (!TakeLoadedFile(fileName))
-        window.SetStatusText(QString());
-    else
+    if (TakeLoadedFile(fileName))
         window.SetStatusText(TextTable::Format(11435, {KelmFileName::NamePart(fileName)}));
+    else
+        window.SetStatusText(QString());
 }
 
 void FileCommands::OpenCommandLineFile(const QStringList &arguments)

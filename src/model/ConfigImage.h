@@ -23,6 +23,8 @@ enum class Origin { New = 0, Opened = 1, Saved = 2, ReadFromUnit = 3, WrittenToU
 
 namespace Addr {
 inline constexpr int EquipmentType = 0;
+// The bytes before the configuration proper: equipment type and radio codes.
+inline constexpr int HeadLast = 13;
 inline constexpr int DoorClosedRadioCode = 4;
 inline constexpr int DoorOpenedRadioCode = 6;
 inline constexpr int InputClosedRadioCode = 8;

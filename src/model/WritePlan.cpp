@@ -1,14 +1,12 @@
 #include "WritePlan.h"
 
 #include "KelmData.h"
-#include "TextId.h"
 
 #include <algorithm>
 
 namespace {
-// The bytes before the configuration proper: equipment type and radio codes.
-constexpr int HeadLast = 13;
-constexpr int ConfigurationFirst = 14;
+using Addr::HeadLast;
+constexpr int ConfigurationFirst = HeadLast + 1;
 
 void CopyRange(const ImageBuffer &from, ImageBuffer &to, int first, int last)
 {
@@ -60,7 +58,7 @@ WritePlan WritePlan::Make(const ImageBuffer &packed, const ImageBuffer &unit, Mo
         if (version >= VersionTimeSchedule)
             plan.clockNote = true;
         else
-            plan.refusal = TextId::ScheduleNotSupported;
+            plan.scheduleNotSupported = true;
     }
     image[Addr::Crc] = KelmData::ImageCrc(image);
 

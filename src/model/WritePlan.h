@@ -24,7 +24,7 @@ struct WritePlan
     ImageBuffer image{};        // the bytes to write, CRC included
     std::vector<Range> ranges;  // written in this order
     std::vector<int> warnings;  // 11501..11503, for a version-1 unit
-    int refusal = 0;            // TextId::ScheduleNotSupported: the unit cannot take the time schedule; nothing is written
+    bool scheduleNotSupported = false; // the unit cannot take the time schedule: nothing is written
     bool clockNote = false;     // the unit's clock waits for its power switch afterwards
 
     // packed: the configuration as the window packs it. unit: the unit's bytes

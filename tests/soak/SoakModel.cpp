@@ -12,7 +12,7 @@ constexpr int ReplyTimeoutMs = 250;
 constexpr int PresenceTimeoutMs = 350;
 // A try on a hung-up line also waits for its write to give up.
 constexpr int DeadLineTryMs = 350;
-constexpr int HeadLast = 13;
+using Addr::HeadLast;
 // The quiet time the link waits for after a failed try, before its next command.
 constexpr int SettleMs = 250;
 
